@@ -1,0 +1,50 @@
+// The game's number rules in one place: single-precision products rounded half to even,
+// truncation of bonuses toward zero, and counts that saturate instead of wrapping.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace dd::game {
+
+// Clamps a wide value into [lo, hi].
+constexpr std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Narrows a wide count to int, saturating at the int range.
+constexpr int SaturateToInt(std::int64_t v) {
+  return static_cast<int>(Clamp64(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Adds two ints without wrapping.
+constexpr int SaturatingAdd(int a, int b) {
+  return SaturateToInt(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(b));
+}
+
+// Rounds a single-precision value to the nearest integer, halves to even, saturating at the
+// int range (NaN gives 0).
+inline int RoundHalfEven(float v) {
+  if (std::isnan(v)) return 0;
+  float r = std::nearbyint(v);  // default rounding mode: to nearest, ties to even
+  if (r >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (r < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
+}
+
+// The single-precision product a × b, rounded half to even to a count.
+inline int RoundProduct(float a, float b) {
+  volatile float p = a * b;  // force the product to single precision
+  return RoundHalfEven(p);
+}
+
+// Converts a bonus value to an integer by truncating toward zero, saturating at the int range.
+inline int TruncToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (v < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace dd::game

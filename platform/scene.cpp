@@ -1,0 +1,384 @@
+// Scene objects, components and the world's frame.
+#include "platform/scene.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+namespace dd::platform {
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+World& Component::world() const { return owner_->GetWorld(); }
+
+bool Component::IsDestroyed() const { return destroyed_ || owner_ == nullptr || owner_->IsDestroyed(); }
+
+RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
+  if (IsDestroyed() || !owner_->ActiveInHierarchy()) {
+    Logger::Get().Warning("scene", "routine " + name + " not started: object '" +
+                                       (owner_ ? owner_->Name() : std::string("?")) + "' is inactive or destroyed");
+    return {};
+  }
+  return routines_->Start(std::move(routine), std::move(name));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) { routines_->Stop(handle); }
+
+void Component::StopAllRoutines() { routines_->StopAll(); }
+
+// ---- GameObject ----
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+bool GameObject::IsPersistent() const {
+  const GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  for (const auto& p : world_->persistentRoots_)
+    if (p.get() == root) return true;
+  return false;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  bool was = ActiveInHierarchy();
+  active_ = active;
+  PropagateActive(was);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+  bool now = ActiveInHierarchy();
+  if (now == wasActive) return;
+  // Copies: hooks may add components or children.
+  auto comps = components_;
+  for (auto& c : comps) {
+    if (c->destroyed_) continue;
+    if (now) {
+      world_->AwakeIfReady(*c);
+      if (c->enabled) c->OnEnable();
+    } else {
+      c->routines_->StopAll();
+      if (c->enabled && c->awoken_) c->OnDisable();
+    }
+  }
+  auto kids = children_;
+  for (auto& child : kids)
+    if (child->active_) child->PropagateActive(wasActive);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // refuse cycles
+  std::shared_ptr<GameObject> self = shared_from_this();
+  auto& from = parent_ ? parent_->children_ : (IsPersistent() ? world_->persistentRoots_ : world_->sceneRoots_);
+  std::erase(from, self);
+  Vec3 world = WorldPosition();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(self);
+  else world_->sceneRoots_.push_back(self);
+  SetWorldPosition(world);
+}
+
+GameObject* GameObject::FindChild(const std::string& path) const {
+  const GameObject* cur = this;
+  std::size_t start = 0;
+  while (cur && start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const GameObject* next = nullptr;
+    for (const auto& c : cur->children_)
+      if (!c->destroyed_ && c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<GameObject*>(cur == this ? nullptr : cur);
+}
+
+GameObject* GameObject::FindDescendant(const std::string& name) const {
+  for (const auto& c : children_) {
+    if (c->destroyed_) continue;
+    if (c->name_ == name) return c.get();
+    if (GameObject* d = c->FindDescendant(name)) return d;
+  }
+  return nullptr;
+}
+
+Vec3 GameObject::WorldPosition() const { return parent_ ? parent_->WorldPosition() + localPosition : localPosition; }
+
+void GameObject::SetWorldPosition(const Vec3& p) { localPosition = parent_ ? p - parent_->WorldPosition() : p; }
+
+void GameObject::Attach(std::shared_ptr<Component> c) {
+  c->owner_ = this;
+  c->routines_ = std::make_unique<RoutineRunner>(world_->time_);
+  components_.push_back(c);
+  if (ActiveInHierarchy()) {
+    world_->AwakeIfReady(*c);
+    if (c->enabled && !c->destroyed_) c->OnEnable();
+  }
+}
+
+void GameObject::MarkDestroyed() {
+  destroyed_ = true;
+  for (auto& c : children_) c->MarkDestroyed();
+}
+
+// ---- World ----
+
+World::World(WorldServices services) : services_(services) {}
+
+World::~World() {
+  // Everything goes, persistent objects included, with their destroy hooks.
+  for (auto& r : sceneRoots_) r->MarkDestroyed();
+  for (auto& r : persistentRoots_) r->MarkDestroyed();
+  auto roots = sceneRoots_;
+  for (auto& r : roots) DestroyNow(*r);
+  roots = persistentRoots_;
+  for (auto& r : roots) DestroyNow(*r);
+  sceneRoots_.clear();
+  persistentRoots_.clear();
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  auto obj = std::make_shared<GameObject>(*this, std::move(name));
+  if (parent) {
+    obj->parent_ = parent;
+    parent->children_.push_back(obj);
+  } else {
+    sceneRoots_.push_back(obj);
+  }
+  return *obj;
+}
+
+void World::Destroy(GameObject& obj) {
+  if (obj.destroyed_) return;
+  obj.MarkDestroyed();
+  destroyPending_ = true;
+  if (!inFrame_) FlushDestroyed();
+}
+
+void World::Destroy(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyed_ = true;
+  destroyPending_ = true;
+  if (!inFrame_) FlushDestroyed();
+}
+
+void World::DontDestroyOnLoad(GameObject& obj) {
+  if (obj.parent_) obj.SetParent(nullptr);
+  auto self = obj.shared_from_this();
+  auto it = std::find(sceneRoots_.begin(), sceneRoots_.end(), self);
+  if (it == sceneRoots_.end()) return;  // already persistent
+  sceneRoots_.erase(it);
+  persistentRoots_.push_back(self);
+}
+
+namespace {
+GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, const std::string& name, bool activeOnly) {
+  for (const auto& o : list) {
+    if (o->IsDestroyed() || (activeOnly && !o->ActiveSelf())) continue;
+    if (o->Name() == name) return o.get();
+    if (GameObject* d = FindIn(o->Children(), name, activeOnly)) return d;
+  }
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::Find(const std::string& name) const {
+  if (GameObject* o = FindIn(persistentRoots_, name, true)) return o;
+  return FindIn(sceneRoots_, name, true);
+}
+
+GameObject* World::FindAny(const std::string& name) const {
+  if (GameObject* o = FindIn(persistentRoots_, name, false)) return o;
+  return FindIn(sceneRoots_, name, false);
+}
+
+void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+bool World::LoadScene(const std::string& name) {
+  if (!scenes_.count(name)) {
+    Logger::Get().Error("scene", "unknown scene '" + name + "'");
+    return false;
+  }
+  if (inFrame_) pendingScene_ = name;
+  else DoLoadScene(name);
+  return true;
+}
+
+void World::DoLoadScene(const std::string& name) {
+  for (auto& r : sceneRoots_) r->MarkDestroyed();
+  auto roots = sceneRoots_;
+  for (auto& r : roots) DestroyNow(*r);
+  sceneRoots_.clear();
+  FlushDestroyed();  // components of persistent objects destroyed meanwhile
+  activeScene_ = name;
+  ++sceneLoads_;
+  auto builder = scenes_[name];
+  builder(*this);
+}
+
+void World::AwakeIfReady(Component& c) {
+  if (c.awoken_ || c.destroyed_) return;
+  c.awoken_ = true;
+  c.Awake();
+}
+
+void World::Collect(std::vector<std::shared_ptr<Component>>& out) const {
+  // Depth first, persistent objects first, components in the order they were added.
+  std::vector<const GameObject*> stack;
+  auto visit = [&](const std::vector<std::shared_ptr<GameObject>>& roots) {
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+      const GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->destroyed_ || !o->active_) continue;
+      for (const auto& c : o->components_)
+        if (!c->destroyed_ && c->enabled) out.push_back(c);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+  };
+  visit(persistentRoots_);
+  visit(sceneRoots_);
+}
+
+template <typename F>
+void World::ForEachActiveComponent(F&& f) {
+  std::vector<std::shared_ptr<Component>> comps;
+  Collect(comps);
+  for (auto& c : comps)
+    if (!c->IsDestroyed() && c->enabled && c->owner_->ActiveInHierarchy()) f(*c);
+}
+
+void World::SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+
+void World::Step(double realSeconds) {
+  inFrame_ = true;
+  time_.frameCount += 1;
+  time_.unscaledDeltaTime = realSeconds;
+  time_.unscaledTime += realSeconds;
+  time_.deltaTime = realSeconds * static_cast<double>(time_.timeScale);
+  time_.time += time_.deltaTime;
+
+  std::vector<std::shared_ptr<Component>> comps;
+  Collect(comps);
+  auto live = [](const Component& c) { return !c.IsDestroyed() && c.enabled && c.owner_->ActiveInHierarchy(); };
+  for (auto& c : comps)
+    if (live(*c) && !c->started_) {
+      c->started_ = true;
+      c->Start();
+    }
+  for (auto& c : comps)
+    if (live(*c) && c->started_) c->Update();
+  // Routines run after the updates; they keep running on disabled components, as they belong
+  // to the component, but not on inactive or destroyed objects.
+  std::vector<std::shared_ptr<Component>> all;
+  auto gather = [&all](const std::vector<std::shared_ptr<GameObject>>& roots, auto& self) -> void {
+    for (const auto& o : roots) {
+      if (o->destroyed_ || !o->active_) continue;
+      for (const auto& c : o->components_)
+        if (!c->destroyed_) all.push_back(c);
+      self(o->children_, self);
+    }
+  };
+  gather(persistentRoots_, gather);
+  gather(sceneRoots_, gather);
+  for (auto& c : all)
+    if (!c->IsDestroyed() && c->owner_->ActiveInHierarchy()) c->routines_->Tick();
+  for (auto& c : comps)
+    if (live(*c) && c->started_) c->LateUpdate();
+
+  inFrame_ = false;
+  FlushDestroyed();
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    DoLoadScene(name);
+  }
+}
+
+void World::DestroyNow(GameObject& obj) {
+  std::shared_ptr<GameObject> keep = obj.shared_from_this();
+  auto kids = obj.children_;
+  for (auto& k : kids) DestroyNow(*k);
+  auto comps = obj.components_;
+  for (auto& c : comps) {
+    c->destroyed_ = true;
+    c->routines_->StopAll();
+    if (c->awoken_) c->OnDestroy();
+  }
+  obj.components_.clear();
+  obj.children_.clear();
+  if (obj.parent_) std::erase(obj.parent_->children_, keep);
+  else {
+    std::erase(sceneRoots_, keep);
+    std::erase(persistentRoots_, keep);
+  }
+}
+
+void World::FlushDestroyed() {
+  while (destroyPending_) {
+    destroyPending_ = false;
+    // Whole objects first, then single components; OnDestroy hooks may destroy more.
+    std::vector<std::shared_ptr<GameObject>> doomed;
+    auto find = [&doomed](const std::vector<std::shared_ptr<GameObject>>& list, auto& self) -> void {
+      for (const auto& o : list) {
+        if (o->destroyed_) doomed.push_back(o);
+        else self(o->children_, self);
+      }
+    };
+    find(persistentRoots_, find);
+    find(sceneRoots_, find);
+    for (auto& o : doomed) DestroyNow(*o);
+
+    std::vector<std::shared_ptr<Component>> comps;
+    auto findComps = [&comps](const std::vector<std::shared_ptr<GameObject>>& list, auto& self) -> void {
+      for (const auto& o : list) {
+        for (const auto& c : o->components_)
+          if (c->destroyed_) comps.push_back(c);
+        self(o->children_, self);
+      }
+    };
+    findComps(persistentRoots_, findComps);
+    findComps(sceneRoots_, findComps);
+    for (auto& c : comps) {
+      c->routines_->StopAll();
+      if (c->awoken_) c->OnDestroy();
+      std::erase(c->owner_->components_, c);
+    }
+  }
+}
+
+void World::SendApplicationPause(bool paused) { ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); }); }
+
+void World::SendApplicationFocus(bool focused) { ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); }); }
+
+void World::SendApplicationQuit() { ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); }); }
+
+std::size_t World::ObjectCount() const {
+  std::size_t n = 0;
+  auto count = [&n](const std::vector<std::shared_ptr<GameObject>>& list, auto& self) -> void {
+    for (const auto& o : list) {
+      ++n;
+      self(o->children_, self);
+    }
+  };
+  count(persistentRoots_, count);
+  count(sceneRoots_, count);
+  return n;
+}
+
+}  // namespace dd::platform

@@ -1,0 +1,254 @@
+// Scene objects and components: named objects in a parent/child tree, with components that get
+// awake/start/update/destroy calls and own their routines; the world holds the scenes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame_time.h"
+#include "platform/handle.h"
+#include "platform/routine.h"
+
+namespace dd::platform {
+
+class World;
+class GameObject;
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+  Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  Vec3 operator*(float k) const { return {x * k, y * k, z * k}; }
+  bool operator==(const Vec3&) const = default;
+};
+
+// Behaviour attached to a scene object. Hooks run on the main thread, in the frame loop.
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  virtual ~Component();
+
+  GameObject& gameObject() const { return *owner_; }
+  World& world() const;
+  bool IsDestroyed() const;
+
+  // A disabled component gets no Start/Update; its routines keep running, as they belong to it.
+  bool enabled = true;
+
+  // Routines die with the component, and stop when its object is deactivated.
+  RoutineHandle StartRoutine(Routine routine, std::string name = {});
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+  RoutineRunner& Routines() { return *routines_; }
+
+  template <typename T>
+  Handle<T> HandleAs() {
+    return Handle<T>(std::dynamic_pointer_cast<T>(shared_from_this()));
+  }
+
+ protected:
+  // Once, when the component is added to an active object (or when the object first activates).
+  virtual void Awake() {}
+  // Once, before the first Update.
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  // When the component or its object is destroyed (also at a scene change).
+  virtual void OnDestroy() {}
+  // App lifecycle: going to the background (true) or back (false), focus, quit.
+  virtual void OnApplicationPause(bool paused) { (void)paused; }
+  virtual void OnApplicationFocus(bool focused) { (void)focused; }
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* owner_ = nullptr;
+  std::unique_ptr<RoutineRunner> routines_;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+};
+
+// A named object of a scene.
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  GameObject(World& world, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  bool ActiveSelf() const { return active_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  bool IsDestroyed() const { return destroyed_; }
+  bool IsPersistent() const;
+
+  GameObject* Parent() const { return parent_; }
+  const std::vector<std::shared_ptr<GameObject>>& Children() const { return children_; }
+  // Moves the object under `parent` (null: to the root of its scene).
+  void SetParent(GameObject* parent);
+  // Direct child by name, or a path of names separated by '/'.
+  GameObject* FindChild(const std::string& path) const;
+  // Any descendant by name, depth first (inactive ones too).
+  GameObject* FindDescendant(const std::string& name) const;
+
+  // Position relative to the parent, and in the world.
+  Vec3 localPosition;
+  Vec3 WorldPosition() const;
+  void SetWorldPosition(const Vec3& p);
+
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args) {
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(c);
+    return ref;
+  }
+  template <typename T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
+  template <typename T>
+  Handle<T> GetComponentHandle() const {
+    for (const auto& c : components_)
+      if (auto t = std::dynamic_pointer_cast<T>(c); t && !c->destroyed_) return Handle<T>(t);
+    return {};
+  }
+  template <typename T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (const auto& child : children_)
+      if (auto* t = child->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+
+  Handle<GameObject> GetHandle() { return Handle<GameObject>(shared_from_this()); }
+  World& GetWorld() const { return *world_; }
+
+ private:
+  friend class World;
+  friend class Component;
+  void Attach(std::shared_ptr<Component> c);
+  void PropagateActive(bool wasActive);
+  void MarkDestroyed();
+
+  World* world_;
+  std::string name_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::shared_ptr<Component>> components_;
+};
+
+// Everything a scene needs from outside, reached through the world (a service locator).
+class Random;
+class WallClock;
+class SettingsStore;
+
+struct WorldServices {
+  Random* random = nullptr;
+  WallClock* wallClock = nullptr;
+  SettingsStore* settings = nullptr;
+};
+
+// The scenes and the frame: holds the active scene's objects and the persistent ones,
+// runs one frame per Step, defers destruction and scene loads to the end of the frame.
+class World {
+ public:
+  using SceneBuilder = std::function<void(World&)>;
+
+  explicit World(WorldServices services);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Creates a root object of the active scene (or under `parent`).
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Marks the object (and its children) destroyed; it is removed at the end of the frame.
+  void Destroy(GameObject& obj);
+  void Destroy(Component& c);
+  // Keeps a root object alive across scene loads.
+  void DontDestroyOnLoad(GameObject& obj);
+
+  // Active object by name, depth first over the roots (persistent ones first).
+  GameObject* Find(const std::string& name) const;
+  // The same, inactive objects included.
+  GameObject* FindAny(const std::string& name) const;
+  template <typename T>
+  T* FindComponent(const std::string& objectName) const {
+    GameObject* o = Find(objectName);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  // Loads a scene by name: every non-persistent object goes, then the scene is built. Inside a
+  // frame this happens at the end of the frame; outside, at once. False for an unknown name.
+  bool LoadScene(const std::string& name);
+  const std::string& ActiveSceneName() const { return activeScene_; }
+  int SceneLoadCount() const { return sceneLoads_; }
+
+  // Runs one frame of `realSeconds` of real time: Start, Update, routines, LateUpdate, then the
+  // deferred destructions and scene load.
+  void Step(double realSeconds);
+  const FrameTime& Time() const { return time_; }
+  float TimeScale() const { return time_.timeScale; }
+  void SetTimeScale(float scale);
+
+  int TargetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  // App lifecycle events, sent to every component of every active object.
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+  void SendApplicationQuit();
+  // Set by a component that asks the app to quit (the quit button).
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  Random& random() const { return *services_.random; }
+  WallClock& wallClock() const { return *services_.wallClock; }
+  SettingsStore& settings() const { return *services_.settings; }
+
+  bool InFrame() const { return inFrame_; }
+  std::size_t ObjectCount() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void AwakeIfReady(Component& c);
+  void Collect(std::vector<std::shared_ptr<Component>>& out) const;
+  void FlushDestroyed();
+  void DestroyNow(GameObject& obj);
+  void DoLoadScene(const std::string& name);
+  template <typename F>
+  void ForEachActiveComponent(F&& f);
+
+  WorldServices services_;
+  FrameTime time_;
+  int targetFrameRate_ = 60;
+  std::vector<std::shared_ptr<GameObject>> persistentRoots_;
+  std::vector<std::shared_ptr<GameObject>> sceneRoots_;
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  int sceneLoads_ = 0;
+  bool destroyPending_ = false;
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace dd::platform

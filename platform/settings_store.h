@@ -1,0 +1,102 @@
+// Key-value settings store (int, float and text values) with an explicit, atomic save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+namespace dd::platform {
+
+// Values live in memory; Save() makes every change since the last save durable at once.
+// Keys are opaque data: they never become file names or SQL text.
+class SettingsStore {
+ public:
+  using Value = std::variant<std::int32_t, float, std::string>;
+
+  virtual ~SettingsStore() = default;
+
+  bool HasKey(const std::string& key) const;
+  std::int32_t GetInt(const std::string& key, std::int32_t fallback = 0) const;
+  float GetFloat(const std::string& key, float fallback = 0.0f) const;
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+
+  void SetInt(const std::string& key, std::int32_t value);
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, const std::string& value);
+
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Writes the pending changes. Returns false (and keeps them pending) when the backend fails.
+  bool Save();
+
+  // Every key currently held, in key order.
+  std::set<std::string> Keys() const;
+
+  // Whether changes were made since the last successful save.
+  bool HasPendingChanges() const;
+
+ protected:
+  // Backend hook: persist the whole change set as one unit. `cleared` means every stored key
+  // goes first; then `erased` keys are removed and `written` keys stored.
+  virtual bool Commit(bool cleared, const std::set<std::string>& erased,
+                      const std::map<std::string, Value>& written) = 0;
+
+  // Backends fill the in-memory view from their storage when they open.
+  void LoadValue(const std::string& key, Value value) { values_[key] = std::move(value); }
+
+ private:
+  std::map<std::string, Value> values_;
+  // Pending change set since the last successful save.
+  bool cleared_ = false;
+  std::set<std::string> erased_;
+  std::set<std::string> written_;
+};
+
+// Keeps everything in memory; Save() only counts. Used by tests and headless tools.
+class MemorySettingsStore final : public SettingsStore {
+ public:
+  int SaveCount() const { return saves_; }
+  // Makes the next saves fail, as a full disk would.
+  void SetFailSaves(bool fail) { failSaves_ = fail; }
+
+ protected:
+  bool Commit(bool, const std::set<std::string>&, const std::map<std::string, Value>&) override;
+
+ private:
+  int saves_ = 0;
+  bool failSaves_ = false;
+};
+
+// Backed by an SQLite database file. Each save is one transaction, so after a crash the file
+// holds either all of a save or none of it.
+class SqliteSettingsStore final : public SettingsStore {
+ public:
+  // Opens (creating if needed) the database at `path`. Returns null and logs on failure.
+  static std::unique_ptr<SqliteSettingsStore> Open(const std::filesystem::path& path);
+  ~SqliteSettingsStore() override;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ protected:
+  bool Commit(bool cleared, const std::set<std::string>& erased,
+              const std::map<std::string, Value>& written) override;
+
+ private:
+  struct Db;
+  SqliteSettingsStore(std::filesystem::path path, std::unique_ptr<Db> db);
+  bool LoadAll();
+
+  std::filesystem::path path_;
+  std::unique_ptr<Db> db_;
+};
+
+// The user's data folder: $XDG_DATA_HOME/deepdelve, or ~/.local/share/deepdelve.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace dd::platform
