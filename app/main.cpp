@@ -1,2 +1,73 @@
-// Entry point of the game.
-int main() { return 0; }
+// Entry point: opens the settings store, loads the game scene and runs it.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/options.h"
+#include "game/enums.h"
+#include "game/game_hub.h"
+#include "game/game_scene.h"
+#include "game/save/data_manager.h"
+#include "platform/frame_loop.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+#include "platform/wall_clock.h"
+
+namespace {
+
+const char* StateName(dd::game::GameState s) {
+  switch (s) {
+    case dd::game::GameState::HOME: return "HOME";
+    case dd::game::GameState::PLAY: return "PLAY";
+    case dd::game::GameState::TIMEOVER: return "TIMEOVER";
+    case dd::game::GameState::STOP: return "STOP";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace dd;
+  std::string error;
+  auto options = app::ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "deepdelve: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(app::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options->debug) platform::Logger::Get().SetMinLevel(platform::LogLevel::Debug);
+
+  std::filesystem::path dataDir =
+      options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
+  auto store = platform::SqliteSettingsStore::Open(dataDir / "settings.sqlite3");
+  if (!store) {
+    std::fprintf(stderr, "deepdelve: cannot open the settings in %s\n", dataDir.string().c_str());
+    return 1;
+  }
+  platform::SystemWallClock wallClock;
+  platform::Random random(options->seedGiven ? options->seed
+                                             : static_cast<std::uint64_t>(wallClock.UnixMillis()));
+
+  platform::World world(platform::WorldServices{&random, &wallClock, store.get()});
+  game::RegisterGameScene(world, game::GameSceneSettings{options->debug, true});
+  world.LoadScene(game::kGameSceneName);
+
+  if (!options->headless) {
+    std::fputs("deepdelve: the window front end is not built yet; running headless\n", stderr);
+  }
+  platform::FrameLoop loop(world);
+  loop.RunFrames(options->frames);
+  world.SendApplicationQuit();
+
+  game::GM* gm = game::GM::_;
+  game::DB* db = game::DM::_ ? game::DM::_->DB() : nullptr;
+  std::printf("ore tickets: %d, game state: %s, frames: %lld\n", db ? db->statusDB.OreTicket() : 0,
+              gm ? StateName(gm->gameState) : "none", static_cast<long long>(loop.StepsRun()));
+  return 0;
+}

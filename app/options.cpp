@@ -1,1 +1,76 @@
-// Command-line options of the game.
+// Command-line parsing for the game executable.
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace dd::app {
+
+namespace {
+template <typename T>
+bool ParseNumber(std::string_view text, T& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+}  // namespace
+
+std::string HelpText() {
+  return "Usage: deepdelve [options]\n"
+         "\n"
+         "Options:\n"
+         "  --headless        run without a window: play frames and print a summary\n"
+         "  --frames N        frames to run headless (default 600, 10 s of game at 60 fps)\n"
+         "  --seed S          seed of the random source (default: from the clock)\n"
+         "  --data-dir DIR    folder of the settings database (default: $XDG_DATA_HOME/deepdelve)\n"
+         "  --debug           turn the game's debug log on\n"
+         "  --help            show this text\n";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--debug") {
+      o.debug = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.frames) || o.frames < 0) {
+        error = "--frames takes a whole number of frames, 0 or more";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.seed)) {
+        error = "--seed takes a whole number";
+        return std::nullopt;
+      }
+      o.seedGiven = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--data-dir takes a folder";
+        return std::nullopt;
+      }
+      o.dataDir = std::string(v);
+    } else {
+      error = "unknown option " + std::string(a) + " (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace dd::app

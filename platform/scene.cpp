@@ -63,8 +63,7 @@ void GameObject::PropagateActive(bool wasActive) {
   for (auto& c : comps) {
     if (c->destroyed_) continue;
     if (now) {
-      world_->AwakeIfReady(*c);
-      if (c->enabled) c->OnEnable();
+      world_->Activate(*c);
     } else {
       c->routines_->StopAll();
       if (c->enabled && c->awoken_) c->OnDisable();
@@ -125,10 +124,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
   c->routines_ = std::make_unique<RoutineRunner>(world_->time_);
   components_.push_back(c);
-  if (ActiveInHierarchy()) {
-    world_->AwakeIfReady(*c);
-    if (c->enabled && !c->destroyed_) c->OnEnable();
-  }
+  if (ActiveInHierarchy()) world_->Activate(*c);
 }
 
 void GameObject::MarkDestroyed() {
@@ -228,13 +224,28 @@ void World::DoLoadScene(const std::string& name) {
   activeScene_ = name;
   ++sceneLoads_;
   auto builder = scenes_[name];
+  building_ = true;
   builder(*this);
+  building_ = false;
+  auto pending = std::move(pendingActivation_);
+  pendingActivation_.clear();
+  for (auto& w : pending)
+    if (auto c = w.lock(); c && !c->IsDestroyed() && c->owner_->ActiveInHierarchy()) Activate(*c);
 }
 
-void World::AwakeIfReady(Component& c) {
-  if (c.awoken_ || c.destroyed_) return;
-  c.awoken_ = true;
-  c.Awake();
+void World::Activate(Component& c) {
+  if (building_) {
+    // While a scene is built, every object exists before any of them wakes, so a component
+    // may find the others by name in its Awake.
+    pendingActivation_.push_back(c.weak_from_this());
+    return;
+  }
+  if (c.destroyed_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.enabled && !c.destroyed_) c.OnEnable();
 }
 
 void World::Collect(std::vector<std::shared_ptr<Component>>& out) const {

@@ -195,7 +195,8 @@ class World {
   }
 
   void RegisterScene(const std::string& name, SceneBuilder builder);
-  // Loads a scene by name: every non-persistent object goes, then the scene is built. Inside a
+  // Loads a scene by name: every non-persistent object goes, then the scene is built; its
+  // components wake only once the whole scene exists. Inside a
   // frame this happens at the end of the frame; outside, at once. False for an unknown name.
   bool LoadScene(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
@@ -229,7 +230,8 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
-  void AwakeIfReady(Component& c);
+  // Awake (once) and OnEnable of a component whose object became active.
+  void Activate(Component& c);
   void Collect(std::vector<std::shared_ptr<Component>>& out) const;
   void FlushDestroyed();
   void DestroyNow(GameObject& obj);
@@ -247,6 +249,8 @@ class World {
   std::string pendingScene_;
   int sceneLoads_ = 0;
   bool destroyPending_ = false;
+  bool building_ = false;
+  std::vector<std::weak_ptr<Component>> pendingActivation_;
   bool inFrame_ = false;
   bool quitRequested_ = false;
 };

@@ -1,0 +1,24 @@
+// Command-line options of the game executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dd::app {
+
+struct Options {
+  bool headless = false;
+  std::int64_t frames = 600;
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string dataDir;  // empty: the user's data folder
+  bool debug = false;
+  bool help = false;
+};
+
+// Parses argv. On a bad option returns nullopt and writes the reason to `error`.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+std::string HelpText();
+
+}  // namespace dd::app

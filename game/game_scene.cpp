@@ -1,0 +1,28 @@
+// Builds the game scene. Objects are named after their manager class so the hub finds them.
+#include "game/game_scene.h"
+
+#include "game/game_hub.h"
+#include "game/home_manager.h"
+#include "game/save/data_manager.h"
+#include "platform/ui/widgets.h"
+
+namespace dd::game {
+
+namespace {
+void BuildHomeScreen(platform::World& world) {
+  auto& window = platform::ui::CreateWidget<platform::ui::Panel>(world, "HomeWindow");
+  platform::ui::CreateWidget<platform::ui::Button>(world, "GameStartBtn", &window.gameObject());
+}
+}  // namespace
+
+void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
+  world.RegisterScene(kGameSceneName, [settings](platform::World& w) {
+    // The data manager lives for the app; a copy made by a reload removes itself.
+    w.CreateObject("DM").AddComponent<DM>(settings.debugMode, settings.isPC);
+    BuildHomeScreen(w);
+    w.CreateObject("HomeManager").AddComponent<HomeManager>();
+    w.CreateObject("GM").AddComponent<GM>();
+  });
+}
+
+}  // namespace dd::game

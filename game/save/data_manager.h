@@ -1,0 +1,60 @@
+// The data manager: owns the one save record for the app's life, loads it from the settings
+// store at start and writes it back as one JSON text.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/save/db.h"
+#include "platform/scene.h"
+
+namespace dd::game {
+
+class DM : public platform::Component {
+ public:
+  // The single instance, set while it lives.
+  static DM* _;
+
+  // Seconds of real time between two automatic saves.
+  static constexpr double kAutoSaveSeconds = 30.0;
+  // Prefix of the key under which an unreadable save text is kept.
+  static constexpr const char* kCorruptBackupPrefix = "DB.unreadable.";
+
+  DM(bool isDebugMode = false, bool isPC = true) : IsDebugMode(isDebugMode), isPC(isPC) {}
+
+  // The current save record; null only before loading.
+  game::DB* DB() const { return db_.get(); }
+
+  // Build switches of this instance: the debug logger, and the desktop variants.
+  bool IsDebugMode;
+  bool isPC;
+
+  // The stored record, or null when the store holds no save. An unreadable save text is kept
+  // under a backup key (nothing is erased) and also gives null.
+  std::unique_ptr<game::DB> Load();
+  // Writes the last-save time and the record, and commits the store. No-op before loading.
+  void Save();
+  // Starts a new game: erases the game's own keys (the shell's records stay) and creates a
+  // fresh record with its defaults.
+  void Reset();
+  // Replaces the record (tests, and tools that load a given save).
+  void SetDB(std::unique_ptr<game::DB> db) { db_ = std::move(db); }
+
+  int SaveCount() const { return saves_; }
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  platform::Routine CoAutoSave();
+
+  std::unique_ptr<game::DB> db_;
+  bool duplicate_ = false;
+  int saves_ = 0;
+};
+
+}  // namespace dd::game

@@ -1,0 +1,36 @@
+// The save as JSON text: records become objects whose members follow the records' field lists.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/save/db.h"
+
+namespace dd::game {
+
+struct DbParseResult {
+  bool ok = false;
+  // The record read. Members absent from the text (or ignored) keep freshly-constructed values,
+  // not new-game defaults.
+  DB db;
+  // Why the text was refused, when !ok.
+  std::string error;
+  // Members skipped because they had the wrong type or an out-of-range number (each logged as
+  // a warning under the tag "save").
+  int ignoredMembers = 0;
+};
+
+// The save tree, members in field order.
+nlohmann::ordered_json DbToJson(const DB& db);
+// The save text: the tree indented by 4 spaces. Floats are written as their shortest decimal
+// form that reads back as the same float (0.05f as 0.05).
+std::string DbToJsonText(const DB& db);
+
+// Reads a save text. Text that is not JSON, or not a JSON object, is refused (ok false);
+// unknown members are ignored. Never throws.
+DbParseResult ParseDbJson(const std::string& text);
+// Fills `db` from a tree holding a JSON object; returns the number of ignored members.
+int DbFromJson(const nlohmann::ordered_json& tree, DB& db);
+
+}  // namespace dd::game

@@ -1,0 +1,346 @@
+// Settings store: an in-memory view with a pending change set, committed by a backend on Save().
+// The SQLite backend writes each save as one transaction with bound parameters only.
+#include "platform/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstdlib>
+#include <limits>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/log.h"
+
+namespace dd::platform {
+
+namespace {
+constexpr std::string_view kTag = "settings";
+}  // namespace
+
+// ---- In-memory view ----------------------------------------------------------------------------
+
+bool SettingsStore::HasKey(const std::string& key) const { return values_.contains(key); }
+
+std::int32_t SettingsStore::GetInt(const std::string& key, std::int32_t fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const auto* v = std::get_if<std::int32_t>(&it->second);
+  return v ? *v : fallback;
+}
+
+float SettingsStore::GetFloat(const std::string& key, float fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const auto* v = std::get_if<float>(&it->second);
+  return v ? *v : fallback;
+}
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const auto* v = std::get_if<std::string>(&it->second);
+  return v ? *v : fallback;
+}
+
+// A key holds one value of one type: every setter replaces whatever the key held.
+void SettingsStore::SetInt(const std::string& key, std::int32_t value) {
+  values_[key] = value;
+  erased_.erase(key);
+  written_.insert(key);
+}
+
+void SettingsStore::SetFloat(const std::string& key, float value) {
+  values_[key] = value;
+  erased_.erase(key);
+  written_.insert(key);
+}
+
+void SettingsStore::SetString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+  erased_.erase(key);
+  written_.insert(key);
+}
+
+void SettingsStore::DeleteKey(const std::string& key) {
+  values_.erase(key);
+  written_.erase(key);
+  // After a pending clear the stored copy is going away anyway.
+  if (!cleared_) erased_.insert(key);
+}
+
+void SettingsStore::DeleteAll() {
+  values_.clear();
+  erased_.clear();
+  written_.clear();
+  cleared_ = true;
+}
+
+bool SettingsStore::Save() {
+  std::map<std::string, Value> written;
+  for (const auto& key : written_) written.emplace(key, values_.at(key));
+  if (!Commit(cleared_, erased_, written)) {
+    Logger::Get().Warning(kTag, "save failed; " + std::to_string(written_.size() + erased_.size()) +
+                                    " changed key(s) stay pending" + (cleared_ ? " after a clear" : ""));
+    return false;
+  }
+  cleared_ = false;
+  erased_.clear();
+  written_.clear();
+  return true;
+}
+
+std::set<std::string> SettingsStore::Keys() const {
+  std::set<std::string> keys;
+  for (const auto& [key, value] : values_) keys.insert(key);
+  return keys;
+}
+
+bool SettingsStore::HasPendingChanges() const { return cleared_ || !erased_.empty() || !written_.empty(); }
+
+// ---- Memory backend ----------------------------------------------------------------------------
+
+bool MemorySettingsStore::Commit(bool, const std::set<std::string>&, const std::map<std::string, Value>&) {
+  if (failSaves_) return false;
+  ++saves_;
+  return true;
+}
+
+// ---- SQLite backend ----------------------------------------------------------------------------
+//
+// One row per key. `kind` says which column holds the value:
+//   0 int:   int_value
+//   1 float: int_value holds the IEEE-754 bit pattern (exact for every float, including -0 and
+//            NaN, which SQLite's REAL would lose); float_value holds the number for people
+//            reading the file with other tools and is never read back.
+//   2 text:  text_value
+
+namespace {
+
+enum Kind : int { kKindInt = 0, kKindFloat = 1, kKindText = 2 };
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "int_value INTEGER, float_value REAL, text_value TEXT)";
+constexpr const char* kSelectAll = "SELECT key, kind, int_value, text_value FROM settings";
+constexpr const char* kDeleteAll = "DELETE FROM settings";
+constexpr const char* kDeleteOne = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO settings(key, kind, int_value, float_value, text_value) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
+    "float_value = excluded.float_value, text_value = excluded.text_value";
+
+std::string ErrorText(sqlite3* db) {
+  return db ? std::string(sqlite3_errmsg(db)) + " (code " + std::to_string(sqlite3_extended_errcode(db)) + ")"
+            : std::string("out of memory");
+}
+
+// Resets a statement and its bindings when it goes out of scope, so a failed step never leaves
+// bound data or an open read behind.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~StatementUse() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+bool BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+  return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  int n = sqlite3_column_bytes(stmt, column);
+  return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+struct SqliteSettingsStore::Db {
+  sqlite3* handle = nullptr;
+  sqlite3_stmt* selectAll = nullptr;
+  sqlite3_stmt* deleteAll = nullptr;
+  sqlite3_stmt* deleteOne = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+
+  ~Db() {
+    for (sqlite3_stmt* s : {selectAll, deleteAll, deleteOne, upsert}) sqlite3_finalize(s);
+    sqlite3_close_v2(handle);
+  }
+
+  bool Exec(const char* sql) const { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  bool Prepare(const char* sql, sqlite3_stmt** out) const {
+    return sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+  }
+
+  // Runs a statement that returns no rows.
+  static bool Run(sqlite3_stmt* stmt) { return sqlite3_step(stmt) == SQLITE_DONE; }
+};
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesystem::path& path) {
+  auto& log = Logger::Get();
+  const std::string where = " (" + path.string() + ")";
+
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+      log.Error(kTag, "cannot create the settings folder: " + ec.message() + where);
+      return nullptr;
+    }
+  }
+
+  auto db = std::make_unique<Db>();
+  int rc = sqlite3_open_v2(path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    log.Error(kTag, "cannot open the settings database: " + ErrorText(db->handle) + where);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db->handle, 1);
+  sqlite3_busy_timeout(db->handle, 2000);
+
+  // Rollback journal with full syncs: a commit is on disk before Save() returns, and a save cut
+  // short by a crash is rolled back from the journal at the next open. quick_check refuses a
+  // damaged file instead of loading part of it; the file itself is left alone for the user.
+  if (!db->Exec("PRAGMA synchronous = FULL") || !db->Exec(kSchema)) {
+    log.Error(kTag, "cannot use the settings database: " + ErrorText(db->handle) + where);
+    return nullptr;
+  }
+  {
+    sqlite3_stmt* check = nullptr;
+    bool healthy = db->Prepare("PRAGMA quick_check", &check) && sqlite3_step(check) == SQLITE_ROW &&
+                   ColumnText(check, 0) == "ok";
+    sqlite3_finalize(check);
+    if (!healthy) {
+      log.Error(kTag, "the settings database is damaged: " + ErrorText(db->handle) + where);
+      return nullptr;
+    }
+  }
+  if (!db->Prepare(kSelectAll, &db->selectAll) || !db->Prepare(kDeleteAll, &db->deleteAll) ||
+      !db->Prepare(kDeleteOne, &db->deleteOne) || !db->Prepare(kUpsert, &db->upsert)) {
+    log.Error(kTag, "the settings database has an unexpected layout: " + ErrorText(db->handle) + where);
+    return nullptr;
+  }
+  if (sqlite3_db_readonly(db->handle, "main") == 1)
+    log.Warning(kTag, "the settings database is read-only; saves will fail" + where);
+
+  std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(path, std::move(db)));
+  if (!store->LoadAll()) return nullptr;
+  return store;
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path, std::unique_ptr<Db> db)
+    : path_(std::move(path)), db_(std::move(db)) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+  if (HasPendingChanges()) Logger::Get().Debug(kTag, "closing with unsaved changes; they are dropped");
+}
+
+bool SqliteSettingsStore::LoadAll() {
+  sqlite3_stmt* stmt = db_->selectAll;
+  StatementUse use(stmt);
+  int skipped = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::string key = ColumnText(stmt, 0);
+    const int kind = sqlite3_column_int(stmt, 1);
+    const bool hasInt = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER;
+    const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
+    if (kind == kKindInt && hasInt && i >= std::numeric_limits<std::int32_t>::min() &&
+        i <= std::numeric_limits<std::int32_t>::max()) {
+      LoadValue(key, static_cast<std::int32_t>(i));
+    } else if (kind == kKindFloat && hasInt && i >= 0 && i <= std::numeric_limits<std::uint32_t>::max()) {
+      LoadValue(key, std::bit_cast<float>(static_cast<std::uint32_t>(i)));
+    } else if (kind == kKindText && sqlite3_column_type(stmt, 3) != SQLITE_NULL) {
+      LoadValue(key, ColumnText(stmt, 3));
+    } else {
+      ++skipped;  // written by something else; left in the file until overwritten or cleared
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    Logger::Get().Error(kTag, "cannot read the settings: " + ErrorText(db_->handle) + " (" + path_.string() + ")");
+    return false;
+  }
+  if (skipped > 0)
+    Logger::Get().Warning(kTag, "ignored " + std::to_string(skipped) + " unreadable setting row(s)");
+  return true;
+}
+
+bool SqliteSettingsStore::Commit(bool cleared, const std::set<std::string>& erased,
+                                 const std::map<std::string, Value>& written) {
+  if (!cleared && erased.empty() && written.empty()) return true;
+
+  // IMMEDIATE takes the write lock up front, so the transaction cannot fail half-way for lack
+  // of it.
+  if (!db_->Exec("BEGIN IMMEDIATE")) {
+    Logger::Get().Error(kTag, "cannot start saving the settings: " + ErrorText(db_->handle));
+    return false;
+  }
+
+  bool ok = true;
+  if (cleared) {
+    StatementUse use(db_->deleteAll);
+    ok = Db::Run(db_->deleteAll);
+  }
+  for (auto it = erased.begin(); ok && it != erased.end(); ++it) {
+    StatementUse use(db_->deleteOne);
+    ok = BindText(db_->deleteOne, 1, *it) && Db::Run(db_->deleteOne);
+  }
+  for (auto it = written.begin(); ok && it != written.end(); ++it) {
+    sqlite3_stmt* s = db_->upsert;
+    StatementUse use(s);
+    ok = BindText(s, 1, it->first);
+    if (!ok) break;
+    if (const auto* i = std::get_if<std::int32_t>(&it->second)) {
+      ok = sqlite3_bind_int(s, 2, kKindInt) == SQLITE_OK && sqlite3_bind_int64(s, 3, *i) == SQLITE_OK;
+    } else if (const auto* f = std::get_if<float>(&it->second)) {
+      ok = sqlite3_bind_int(s, 2, kKindFloat) == SQLITE_OK &&
+           sqlite3_bind_int64(s, 3, std::bit_cast<std::uint32_t>(*f)) == SQLITE_OK &&
+           sqlite3_bind_double(s, 4, static_cast<double>(*f)) == SQLITE_OK;
+    } else {
+      ok = sqlite3_bind_int(s, 2, kKindText) == SQLITE_OK && BindText(s, 5, std::get<std::string>(it->second));
+    }
+    ok = ok && Db::Run(s);
+  }
+  if (ok) ok = db_->Exec("COMMIT");
+
+  if (!ok) {
+    // Log before the rollback replaces the error message. Values never reach the log.
+    Logger::Get().Error(kTag, "saving the settings failed; nothing was written: " + ErrorText(db_->handle));
+    if (!sqlite3_get_autocommit(db_->handle)) db_->Exec("ROLLBACK");
+  }
+  return ok;
+}
+
+// ---- Data folder -------------------------------------------------------------------------------
+
+std::filesystem::path DefaultDataDir() {
+  // Relative XDG paths are invalid and ignored, as the base-directory convention asks.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    std::filesystem::path p(xdg);
+    if (p.is_absolute()) return p / "deepdelve";
+  }
+  std::filesystem::path home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    home = pw->pw_dir;
+  } else {
+    Logger::Get().Warning(kTag, "no home folder known; using the current folder for game data");
+    home = ".";
+  }
+  return home / ".local" / "share" / "deepdelve";
+}
+
+}  // namespace dd::platform
