@@ -25,10 +25,6 @@ void DM::Awake() {
   world().DontDestroyOnLoad(gameObject());
   db_ = Load();
   if (!db_) Reset();
-}
-
-void DM::Start() {
-  if (duplicate_) return;
   StartRoutine(CoAutoSave(), "DM.CoAutoSave");
 }
 

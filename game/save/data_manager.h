@@ -44,7 +44,6 @@ class DM : public platform::Component {
 
  protected:
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
