@@ -105,27 +105,38 @@ Json ToJson(const R& record) {
 
 // ---- reading ----
 
-// Where the reader is in the tree, for warnings, and how many members it skipped.
+// Where the reader is in the tree, for warnings, and how many members it skipped. The path is
+// only spelled out when a warning needs it.
 class ReadContext {
  public:
-  void Push(std::string_view segment) {
-    marks_.push_back(path_.size());
-    if (!path_.empty() && segment.front() != '[') path_ += '.';
-    path_ += segment;
-  }
-  void Pop() {
-    path_.resize(marks_.back());
-    marks_.pop_back();
-  }
+  // `key` must outlive the matching Pop (the readers push keys they hold for that long).
+  void PushKey(std::string_view key) { segments_.push_back({key, 0}); }
+  void PushIndex(std::size_t index) { segments_.push_back({{}, index}); }
+  void Pop() { segments_.pop_back(); }
+
   void Ignore(const std::string& why) {
     ++ignored_;
-    platform::Logger::Get().Warning("save", "ignored member " + path_ + ": " + why);
+    std::string message = "ignored member ";
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      const Segment& seg = segments_[i];
+      if (seg.key.empty()) {
+        message.append(1, '[').append(std::to_string(seg.index)).append(1, ']');
+      } else {
+        if (i > 0) message.append(1, '.');
+        message.append(seg.key);
+      }
+    }
+    message.append(": ").append(why);
+    platform::Logger::Get().Warning("save", message);
   }
   int Ignored() const { return ignored_; }
 
  private:
-  std::string path_;
-  std::vector<std::size_t> marks_;
+  struct Segment {
+    std::string_view key;  // empty for an array element
+    std::size_t index;
+  };
+  std::vector<Segment> segments_;
   int ignored_ = 0;
 };
 
@@ -215,7 +226,7 @@ class Reader {
   void Member(std::string_view key, T& member) {
     const auto it = obj_.find(key);
     if (it == obj_.end()) return;  // absent: keeps its freshly-constructed value
-    ctx_.Push(key);
+    ctx_.PushKey(key);
     ReadValue(*it, member, ctx_);
     ctx_.Pop();
   }
@@ -233,7 +244,7 @@ bool ReadValue(const Json& j, std::vector<T>& out, ReadContext& ctx) {
   }
   out.assign(j.size(), T{});
   for (std::size_t i = 0; i < j.size(); ++i) {
-    ctx.Push("[" + std::to_string(i) + "]");
+    ctx.PushIndex(i);
     if constexpr (std::is_same_v<T, bool>) {
       bool v = false;
       if (ReadValue(j[i], v, ctx)) out[i] = v;

@@ -9,7 +9,7 @@
 
 #include "game/save/status_hooks.h"
 
-namespace dd::game::testing {
+namespace dd::game::fakes {
 
 class FakeStatusHooks final : public StatusHooks {
  public:
@@ -49,4 +49,4 @@ class FakeStatusHooks final : public StatusHooks {
   int slotRefreshes = 0;
 };
 
-}  // namespace dd::game::testing
+}  // namespace dd::game::fakes

@@ -1,3 +1,0 @@
-// Removed once the game tests exist.
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
