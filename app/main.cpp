@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/options.h"
+#include "game/autoplay.h"
 #include "game/enums.h"
+#include "game/game_data.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/save/data_manager.h"
@@ -54,6 +56,14 @@ int main(int argc, char** argv) {
   platform::Random random(options->seedGiven ? options->seed
                                              : static_cast<std::uint64_t>(wallClock.UnixMillis()));
 
+  // The run's data must be there before the scene is built; a bad file stops the game here.
+  try {
+    (void)game::GameData::Get();
+  } catch (const game::GameDataError& e) {
+    std::fprintf(stderr, "deepdelve: %s\n", e.what());
+    return 1;
+  }
+
   platform::World world(platform::WorldServices{&random, &wallClock, store.get()});
   game::RegisterGameScene(world, game::GameSceneSettings{options->debug, true});
   world.LoadScene(game::kGameSceneName);
@@ -62,6 +72,14 @@ int main(int argc, char** argv) {
     std::fputs("deepdelve: the window front end is not built yet; running headless\n", stderr);
   }
   platform::FrameLoop loop(world);
+  if (options->autoplayRuns > 0) {
+    game::AutoplayOptions play;
+    play.runs = options->autoplayRuns;
+    game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
+    world.SendApplicationQuit();
+    std::fputs(summary.Format().c_str(), stdout);
+    return summary.stuck.empty() ? 0 : 1;
+  }
   loop.RunFrames(options->frames);
   world.SendApplicationQuit();
 

@@ -23,6 +23,7 @@ std::string HelpText() {
          "  --seed S          seed of the random source (default: from the clock)\n"
          "  --data-dir DIR    folder of the settings database (default: $XDG_DATA_HOME/deepdelve)\n"
          "  --debug           turn the game's debug log on\n"
+         "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
          "  --help            show this text\n";
 }
 
@@ -51,6 +52,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--frames takes a whole number of frames, 0 or more";
         return std::nullopt;
       }
+    } else if (a == "--autoplay") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.autoplayRuns) || o.autoplayRuns < 1) {
+        error = "--autoplay takes a whole number of runs, 1 or more";
+        return std::nullopt;
+      }
+      o.headless = true;
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, o.seed)) {

@@ -14,6 +14,7 @@ struct Options {
   bool seedGiven = false;
   std::string dataDir;  // empty: the user's data folder
   bool debug = false;
+  int autoplayRuns = 0;  // above 0: the headless player plays this many runs
   bool help = false;
 };
 

@@ -1,10 +1,25 @@
 // The game hub: manager lookup, start sequence and the two one-second clocks.
 #include "game/game_hub.h"
 
+#include "game/challenge_manager.h"
+#include "game/drop_item_manager.h"
+#include "game/employ_manager.h"
+#include "game/game_effect_manager.h"
 #include "game/home_manager.h"
+#include "game/inventory_description_manager.h"
+#include "game/inventory_ui_manager.h"
+#include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/miner_util.h"
+#include "game/play_manager.h"
+#include "game/reward_ui_manager.h"
 #include "game/save/data_manager.h"
+#include "game/select_stage_manager.h"
+#include "game/setting_manager.h"
+#include "game/sound_manager.h"
+#include "game/stage_manager.h"
+#include "game/status_manager.h"
+#include "game/ui_manager.h"
 
 namespace dd::game {
 
@@ -30,7 +45,21 @@ void GM::Awake() {
 void GM::ResolveManagers() {
   // In the order the managers depend on each other. Managers this build does not have yet stay
   // empty, and every caller skips an empty one.
+  Resolve(world(), ui, "UIManager");
+  Resolve(world(), ivm, "InventoryUIManager");
+  Resolve(world(), idm, "InventoryDescriptionManager");
+  Resolve(world(), rwm, "RewardUIManager");
+  Resolve(world(), clm, "ChallengeManager");
+  Resolve(world(), sttm, "StatusManager");
   Resolve(world(), hm, "HomeManager");
+  Resolve(world(), stm, "SettingManager");
+  Resolve(world(), ssm, "SelectStageManager");
+  Resolve(world(), pm, "PlayManager");
+  Resolve(world(), efm, "GameEffectManager");
+  Resolve(world(), mnm, "MineManager");
+  Resolve(world(), stgm, "StageManager");
+  Resolve(world(), epm, "EmployManager");
+  Resolve(world(), dim, "DropItemManager");
 }
 
 void GM::Start() { StartRoutine(CoStart(), "GM.CoStart"); }
@@ -46,6 +75,7 @@ platform::Routine GM::CoStart() {
   // Every clock callback relies on the save record, so nothing ticks before it exists.
   while (DM::_ == nullptr || DM::_->DB() == nullptr) co_await platform::NextFrame();
   started_ = true;
+  if (SoundManager::_ != nullptr) SoundManager::_->PlayBgm(SoundManager::BGM::Home, true);
   StartRoutine(CoGameTimeClock(), "GM.CoGameTimeClock");
   StartRoutine(CoRealTimeClock(), "GM.CoRealTimeClock");
 }
@@ -66,8 +96,9 @@ platform::Routine GM::CoRealTimeClock() {
 
 void GM::OnGameSecond() {
   ++gameClockTicks_;
-  // Stage selection's ticket refill, automatic mining (ores, then crystal) and the time pieces
-  // tick here, in that order, once their managers are in the scene.
+  // Stage selection's ticket refill first; automatic mining (ores, then crystal) and the time
+  // pieces tick after it, in that order, once their managers are in the scene.
+  if (auto* s = ssm.Get()) s->SetOreTicketTimer();
 }
 
 void GM::OnRealSecond() {
@@ -76,9 +107,8 @@ void GM::OnRealSecond() {
 }
 
 void GM::CollectLiveState(DB& db) const {
-  (void)db;
-  // The settings window's volume sliders and the time pieces' live storage are copied here once
-  // those managers are in the scene.
+  if (auto* s = stm.Get()) s->WriteVolumesInto(db);
+  // The time pieces' live storage is copied here once their manager is in the scene.
 }
 
 float GM::OreBlessRewardBonus(int oreIdx) const {
@@ -92,7 +122,29 @@ float GM::RebornOreBonus() const {
 }
 
 int GM::ExtraIncCristal() const {
-  return 0;  // no status totals in this scene yet
+  if (auto* s = sttm.Get()) return s->ExtraIncCristal();
+  return 0;
+}
+
+void GM::OnOreTicketChanged(int value) {
+  if (auto* s = ssm.Get())
+    if (auto* t = s->stageTicketCntTxt.Get()) t->SetText(std::to_string(value) + " / 10");
+}
+
+void GM::OnChestOrBoxChanged() {
+  if (auto* inv = ivm.Get()) inv->UpdateAlertRedDot();
+}
+
+void GM::OnInventorySlotsChanged() {
+  if (auto* inv = ivm.Get()) inv->UpdateSlotUI();
+}
+
+void GM::OnRscChanged(int idx, int value, bool overCap) {
+  if (auto* u = ui.Get()) u->SetTopRscTxt(idx, value, overCap);
+}
+
+void GM::OnMushChanged(int idx, int value) {
+  if (auto* u = ui.Get()) u->SetTopMushTxt(idx, value);
 }
 
 }  // namespace dd::game

@@ -92,6 +92,14 @@ class GM : public platform::Component, public StatusHooks {
   float RebornOreBonus() const override;
   int ExtraIncCristal() const override;
   GameState CurrentGameState() const override { return gameState; }
+  // The stage selection's ticket counter follows the ore tickets.
+  void OnOreTicketChanged(int value) override;
+  // The inventory's alert dot and its slots follow the counted items.
+  void OnChestOrBoxChanged() override;
+  void OnInventorySlotsChanged() override;
+  // The top bars show the resource and mushroom counts (red over the cap).
+  void OnRscChanged(int idx, int value, bool overCap) override;
+  void OnMushChanged(int idx, int value) override;
 
  protected:
   void Awake() override;

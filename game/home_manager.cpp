@@ -1,7 +1,10 @@
 // Home screen: the start button and the return from a run.
 #include "game/home_manager.h"
 
+#include "game/game_hub.h"
 #include "game/miner_debug.h"
+#include "game/select_stage_manager.h"
+#include "game/sound_manager.h"
 
 namespace dd::game {
 
@@ -14,7 +17,9 @@ void HomeManager::Awake() {
 void HomeManager::OnClickGameStartBtn() {
   ++startClicks;
   MinerDebug::Log("HomeManager.OnClickGameStartBtn");
-  // The tap sound and the stage selection pop-up come with the sound manager and stage selection.
+  if (SoundManager::_ != nullptr) SoundManager::_->PlaySfx(SoundManager::SFX::Tap1SFX);
+  if (GM::_ != nullptr)
+    if (auto* ssm = GM::_->ssm.Get()) ssm->ShowPopUp();
 }
 
 void HomeManager::Active() {

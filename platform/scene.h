@@ -158,11 +158,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 class Random;
 class WallClock;
 class SettingsStore;
+class AudioDevice;
 
 struct WorldServices {
   Random* random = nullptr;
   WallClock* wallClock = nullptr;
   SettingsStore* settings = nullptr;
+  // Sound output, which must outlive the world; null means none (the sound manager then plays
+  // on a silent device of its own).
+  AudioDevice* audio = nullptr;
 };
 
 // The scenes and the frame: holds the active scene's objects and the persistent ones,
@@ -223,6 +227,8 @@ class World {
   Random& random() const { return *services_.random; }
   WallClock& wallClock() const { return *services_.wallClock; }
   SettingsStore& settings() const { return *services_.settings; }
+  // May be null: there is no sound output.
+  AudioDevice* audio() const { return services_.audio; }
 
   bool InFrame() const { return inFrame_; }
   std::size_t ObjectCount() const;

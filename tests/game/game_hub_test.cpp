@@ -17,7 +17,7 @@ TEST(GameHub, ResolvesManagersAndStartsAtHome) {
   EXPECT_EQ(GM::_->gameState, GameState::HOME);
   EXPECT_EQ(g.world.TargetFrameRate(), 60);
   EXPECT_TRUE(GM::_->hm.IsAlive());
-  EXPECT_TRUE(GM::_->ui.Weak().expired()) << "managers not in the scene stay empty";
+  EXPECT_TRUE(GM::_->fm.Weak().expired()) << "managers not in the scene stay empty";
 
   auto* start = platform::ui::FindWidget<platform::ui::Button>(g.world, "GameStartBtn");
   ASSERT_NE(start, nullptr);

@@ -1,0 +1,98 @@
+// Cost of the run's frames: one frame of a full field (50 miners on 100 blocks), and a whole
+// 30-second run from the play button to its end, at fixed 60 Hz steps.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "game/employ_manager.h"
+#include "game/game_hub.h"
+#include "game/game_scene.h"
+#include "game/mine_manager.h"
+#include "game/mining_controller.h"
+#include "game/ore.h"
+#include "game/save/data_manager.h"
+#include "game/stage_manager.h"
+#include "platform/frame_loop.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+#include "platform/ui/widgets.h"
+#include "platform/wall_clock.h"
+
+namespace {
+
+using namespace dd;
+using namespace dd::game;
+
+struct Game {
+  explicit Game(std::uint64_t seed) : random(seed) {
+    RegisterGameScene(world, GameSceneSettings{});
+    world.LoadScene(kGameSceneName);
+    loop.RunFrames(1);
+  }
+  void Tap(const char* path) {
+    std::string p = path;
+    std::size_t slash = p.find('/');
+    platform::GameObject* o = slash == std::string::npos ? world.FindAny(p) : world.FindAny(p.substr(0, slash));
+    if (o != nullptr && slash != std::string::npos) o = o->FindChild(p.substr(slash + 1));
+    if (auto* b = o ? o->GetComponent<platform::ui::Button>() : nullptr) b->Click();
+    loop.RunFrames(1);
+  }
+  void StartRun() {
+    Tap("GameStartBtn");
+    Tap("StgInfo1/EnterBtn");
+    Tap("EmployPlayBtn");
+    Tap("GachaPlayBtn");
+  }
+
+  platform::MemorySettingsStore store;
+  platform::ManualWallClock wall{1'750'000'000};
+  platform::Random random;
+  platform::World world{platform::WorldServices{&random, &wall, &store}};
+  platform::FrameLoop loop{world};
+};
+
+void BM_FrameFullField(benchmark::State& state) {
+  Game g(1);
+  DM::_->DB()->upgradeDB.upgIncTimer.Lv = 3000;  // a run far longer than the benchmark
+  g.StartRun();
+  g.loop.RunFrames(60);
+  StageManager& stage = *GM::_->stgm.Get();
+  MineManager& mine = *GM::_->mnm.Get();
+  mine.ClearField();
+  g.loop.RunFrames(1);
+  stage.SetFloor(100);
+  stage.orePosList.clear();
+  stage.InitOrePosList(stage.oreAreaInterval);
+  stage.CreateOres(1'000'000'000, 100);  // blocks that outlast the benchmark
+  for (int i = 0; i < 50; ++i) mine.CreateMiner(i % static_cast<int>(mine.goblinPrefs.size()));
+  g.loop.RunFrames(600);  // everyone at work
+  for (auto _ : state) g.world.Step(platform::FrameLoop::kStepSeconds);
+  state.counters["miners"] = mine.MinerCount();
+  state.counters["blocks"] = mine.BlockCount();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameFullField)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeRun30s(benchmark::State& state) {
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = std::make_unique<Game>(static_cast<std::uint64_t>(state.iterations()) + 1);
+    state.ResumeTiming();
+    g->StartRun();
+    while (GM::_->gameState != GameState::TIMEOVER) {
+      g->world.Step(platform::FrameLoop::kStepSeconds);
+      ++frames;
+    }
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames/run"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_WholeRun30s)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The hiring screen: catalogue, crew roll, re-roll, and placing the crew.
+#include "game/employ_manager.h"
+
+#include <cstdint>
+
+#include "game/challenge_manager.h"
+#include "game/mine_manager.h"
+#include "game/miner_debug.h"
+#include "game/mining_controller.h"
+#include "game/numeric.h"
+#include "game/run_links.h"
+#include "game/save/db.h"
+#include "game/stage_manager.h"
+
+namespace dd::game {
+
+namespace {
+
+template <typename T>
+platform::Handle<T> FindComp(const platform::World& world, const std::string& name) {
+  platform::GameObject* o = world.FindAny(name);
+  return o ? o->GetComponentHandle<T>() : platform::Handle<T>{};
+}
+
+platform::Handle<platform::GameObject> FindObj(const platform::World& world, const std::string& name) {
+  platform::GameObject* o = world.FindAny(name);
+  return o ? o->GetHandle() : platform::Handle<platform::GameObject>{};
+}
+
+void SetText(const platform::Handle<platform::ui::Text>& h, const std::string& s) {
+  if (auto* t = h.Get()) t->SetText(s);
+}
+
+bool IsChallenge() {
+  StageManager* stgm = runlink::Stage();
+  return stgm != nullptr && stgm->IsChallengeMode();
+}
+
+}  // namespace
+
+void EmployManager::Awake() {
+  employPopUp = FindObj(world(), "EmployPopUp");
+  charaGachaPopUp = FindObj(world(), "CharaGachaPopUp");
+  PlayBtn = FindComp<platform::ui::Button>(world(), "EmployPlayBtn");
+  needTicketCntTxt = FindComp<platform::ui::Text>(world(), "NeedTicketCntTxt");
+  CurNeedTicketCntTxt = FindComp<platform::ui::Text>(world(), "CurNeedTicketCntTxt");
+  PlayBtnNeedTicketCntTxt = FindComp<platform::ui::Text>(world(), "PlayBtnNeedTicketCntTxt");
+  PlayBtnEmployCntTxt = FindComp<platform::ui::Text>(world(), "PlayBtnEmployCntTxt");
+  randomGradeTableValTxt = FindComp<platform::ui::Text>(world(), "RandomGradeTableValTxt");
+  curFameLvTxt = FindComp<platform::ui::Text>(world(), "CurFameLvTxt");
+  charaCardContentTf = FindObj(world(), "CharaCardContent");
+  charaGachaContentTf = FindObj(world(), "CharaGachaContent");
+  charaImg = FindComp<platform::ui::Image>(world(), "CharaImg");
+  charaBg = FindComp<platform::ui::Image>(world(), "CharaBg");
+  charaNameTxt = FindComp<platform::ui::Text>(world(), "CharaNameTxt");
+  charaAbilityValTxt = FindComp<platform::ui::Text>(world(), "CharaAbilityValTxt");
+  waitCreateCharaSec = MinerUtil::TIME0_1;
+
+  auto self = HandleAs<EmployManager>();
+  auto bind = [this, self](const char* name, void (EmployManager::*handler)()) {
+    if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), name)) b->onClick.Add([self, handler] {
+        if (EmployManager* m = self.Get()) (m->*handler)();
+      });
+  };
+  bind("EmployPlayBtn", &EmployManager::OnClickCharaGachaBtn);
+  bind("EmployCloseBtn", &EmployManager::OnClickCloseBtn);
+  bind("FameInfoIconBtn", &EmployManager::OnClickFameInfoIconBtn);
+  bind("GachaRetryBtn", &EmployManager::OnClickRetryBtn);
+  bind("GachaPlayBtn", &EmployManager::OnClickPlayBtn);
+}
+
+std::string EmployManager::TicketName() const { return IsChallenge() ? "RED_TICKET" : "ORE_TICKET"; }
+
+void EmployManager::ShowPopUp(bool isPlayBtnActive) {
+  if (auto* b = PlayBtn.Get()) b->interactable = isPlayBtnActive;
+  if (auto* t = CurNeedTicketCntTxt.Get()) t->SetVisible(false);
+  if (auto* p = employPopUp.Get()) p->SetActive(true);
+  UpdateUIAndData();
+}
+
+void EmployManager::UpdateUIAndData() {
+  workerCnt = 0;
+  SetText(PlayBtnNeedTicketCntTxt,
+          "<size=70%><sprite name=" + TicketName() + "></size> " + std::to_string(NEED_TICKET_CNT));
+  workerMax = runlink::TotalPopulation();
+  SetText(PlayBtnEmployCntTxt, std::to_string(workerMax) + " " + runlink::L("UI_Cnt") + " " + runlink::L("UI_Summon"));
+  gachaResultList.clear();
+  SetRandomGradeTableUI();
+  CreateCharaCardUIContent();
+  ShowSelectCharaInfo(0);
+}
+
+std::array<int, kGradeCnt> EmployManager::GetRandomGradeArrByFame(int extraLv) const {
+  // The fame manager owns this table once fame exists; until then it comes with the hiring data.
+  if (hiringOddsByFameLevel.empty()) return {100, 0, 0, 0, 0, 0};
+  StatusDB* stt = runlink::Status();
+  std::int64_t lv = static_cast<std::int64_t>(stt ? stt->FameLv() : 1) + extraLv;
+  std::int64_t idx = Clamp64(lv - 1, 0, static_cast<std::int64_t>(hiringOddsByFameLevel.size()) - 1);
+  return hiringOddsByFameLevel[static_cast<std::size_t>(idx)];
+}
+
+void EmployManager::SetRandomGradeTableUI() {
+  StatusDB* stt = runlink::Status();
+  SetText(curFameLvTxt, runlink::L("UI_Fame") + " LV." + std::to_string(stt ? stt->FameLv() : 1));
+  auto w = GetRandomGradeArrByFame(0);
+  static constexpr std::array<const char*, kGradeCnt> kColors{"", "green", "blue", "purple", "yellow", "red"};
+  std::string s = std::to_string(w[0]) + "%";
+  for (int g = 1; g < kGradeCnt; ++g)
+    s += std::string("\n<color=") + kColors[g] + ">" + std::to_string(w[g]) + "%</color>";
+  SetText(randomGradeTableValTxt, s);
+}
+
+void EmployManager::ClearChildren(platform::GameObject* parent) {
+  if (parent == nullptr) return;
+  auto children = parent->Children();
+  for (auto& c : children) world().Destroy(*c);
+}
+
+platform::GameObject& EmployManager::CreateCard(platform::GameObject* parent, const std::string& name,
+                                                Enum::GRADE grade, int kind) {
+  platform::GameObject& card = world().CreateObject(name, parent);
+  card.AddComponent<platform::ui::Button>();
+  auto& bg = platform::ui::CreateWidget<platform::ui::Image>(world(), "Bg", &card);
+  bg.sprite = cardGradeBgSprs[static_cast<std::size_t>(ToInt(grade))];
+  auto& portrait = platform::ui::CreateWidget<platform::ui::Image>(world(), "Portrait", &card);
+  if (kind >= 0 && kind < static_cast<int>(charaPrefArr.size()))
+    portrait.sprite = charaPrefArr[static_cast<std::size_t>(kind)].portrait;
+  for (int i = 0; i < kGradeCnt; ++i) {
+    auto& hl = platform::ui::CreateWidget<platform::ui::Image>(world(), "Highlight" + std::to_string(i), &card);
+    hl.SetVisible(false);
+  }
+  return card;
+}
+
+void EmployManager::CreateCharaCardUIContent() {
+  platform::GameObject* content = charaCardContentTf.Get();
+  if (content == nullptr) return;
+  ClearChildren(content);
+  auto self = HandleAs<EmployManager>();
+  for (std::size_t i = 0; i < charaPrefArr.size(); ++i) {
+    const MinerTemplate& t = charaPrefArr[i];
+    platform::GameObject& card = CreateCard(content, "CharaCard" + std::to_string(i), t.grade, t.kind);
+    int idx = static_cast<int>(i);
+    card.GetComponent<platform::ui::Button>()->onClick.Add([self, idx] {
+      EmployManager* m = self.Get();
+      if (m == nullptr) return;
+      runlink::Sfx(runlink::SFX::Tap2SFX);
+      m->ShowSelectCharaInfo(idx);
+    });
+  }
+}
+
+void EmployManager::ShowSelectCharaInfo(int charaIdx) {
+  MinerDebug::Log("ShowSelectCharaInfo(charaIdx= " + std::to_string(charaIdx) + ")::");
+  if (charaIdx < 0 || charaIdx >= static_cast<int>(charaPrefArr.size())) return;
+  const MinerTemplate& t = charaPrefArr[static_cast<std::size_t>(charaIdx)];
+  if (auto* img = charaImg.Get()) img->sprite = t.portrait;
+  if (auto* bg = charaBg.Get()) bg->sprite = cardGradeBgSprs[static_cast<std::size_t>(ToInt(t.grade))];
+  SetText(charaNameTxt, runlink::L(t.nameKey));
+  SetText(charaAbilityValTxt, std::to_string(MiningController::CalcAttackVal(t.attackVal)) + "\n" +
+                                  MinerUtil::FloatToStr(MiningController::CalcAttackSpeed(t.attackSpeed)) + "\n" +
+                                  MinerUtil::FloatToStr(MiningController::CalcMoveSpeed(t.moveSpeed)) + "\n" +
+                                  std::to_string(MiningController::CalcBagStorageSize(t.bagStorageSize)));
+}
+
+bool EmployManager::CheckAndUpdateTicketByMode() {
+  StatusDB* stt = runlink::Status();
+  if (stt == nullptr) return false;
+  MinerDebug::Log("CheckAndUpdateTicketByMode():: sttDB.OreTicket= " + std::to_string(stt->OreTicket()) +
+                  ", sttDB.RedTicket= " + std::to_string(stt->RedTicket()));
+  int left = 0;
+  if (IsChallenge()) {
+    if (stt->RedTicket() <= 0) {
+      runlink::Warning(runlink::L("UI_NotEnoughItemMsg"));
+      return false;
+    }
+    stt->SetRedTicket(stt->RedTicket() - NEED_TICKET_CNT);
+    left = stt->RedTicket();
+  } else {
+    if (stt->OreTicket() <= 0) {
+      runlink::Warning(runlink::L("UI_NotEnoughItemMsg"));
+      return false;
+    }
+    stt->SetOreTicket(stt->OreTicket() - NEED_TICKET_CNT);
+    left = stt->OreTicket();
+  }
+  std::string name = TicketName();
+  SetText(needTicketCntTxt, "<size=70%><sprite name=" + name + "></size> " + std::to_string(NEED_TICKET_CNT));
+  SetText(CurNeedTicketCntTxt, "<sprite name=" + name + "> " + std::to_string(left));
+  return true;
+}
+
+void EmployManager::OnClickCharaGachaBtn() {
+  if (runlink::State() == GameState::PLAY) {
+    runlink::Warning(runlink::L("UI_AlreadyPlayGame"));
+    return;
+  }
+  if (!CheckAndUpdateTicketByMode()) return;
+  if (auto* t = CurNeedTicketCntTxt.Get()) t->SetVisible(true);
+  if (StageManager* stgm = runlink::Stage())
+    runlink::Bgm(static_cast<runlink::BGM>(ToInt(stgm->OreType()) + 1), true);
+  if (auto* p = employPopUp.Get()) p->SetActive(false);
+  if (auto* p = charaGachaPopUp.Get()) p->SetActive(true);
+  SetRandomGachaGradeList();
+  StopRoutine(corCreateGachaResultID);
+  corCreateGachaResultID = StartRoutine(CoCreateGachaResultCardUIContent(), "Employ.CoCreateGachaResultCardUIContent");
+}
+
+std::pair<int, int> EmployManager::KindRange(const std::vector<MinerTemplate>& kinds, Enum::GRADE grade) {
+  int first = -1, end = -1;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (kinds[i].grade != grade) continue;
+    if (first < 0) first = static_cast<int>(i);
+    end = static_cast<int>(i) + 1;
+  }
+  if (first < 0) return {0, 0};
+  return {first, end};
+}
+
+EmployManager::GachaResult EmployManager::RollOne(platform::Random& random, const std::array<int, kGradeCnt>& weights,
+                                                  const std::vector<MinerTemplate>& kinds) {
+  std::int64_t sum = 0;
+  for (int w : weights) sum += w > 0 ? w : 0;
+  int r = random.Range(0, SaturateToInt(sum));
+  GachaResult res;
+  std::int64_t cum = 0;
+  for (int g = 0; g < kGradeCnt; ++g) {
+    cum += weights[static_cast<std::size_t>(g)] > 0 ? weights[static_cast<std::size_t>(g)] : 0;
+    if (r < cum) {
+      res.grade = static_cast<Enum::GRADE>(g);
+      break;
+    }
+  }
+  auto [first, end] = KindRange(kinds, res.grade);
+  if (end - first <= 1) res.kind = first;  // a grade of one kind needs no draw
+  else res.kind = random.Range(first, end);
+  return res;
+}
+
+void EmployManager::SetRandomGachaGradeList() {
+  workerCnt = 0;
+  if (workerMax <= 0) return;
+  for (int i = 0; i < workerMax; ++i) {
+    auto w = GetRandomGradeArrByFame(0);
+    GachaResult res = RollOne(world().random(), w, charaPrefArr);
+    if (MinerDebug::IsDebugging()) {
+      std::string per;
+      for (int x : w) per += (per.empty() ? "" : ",") + std::to_string(x);
+      MinerDebug::Log("Create Chara: workerCnt(" + std::to_string(workerCnt) + ") < workerMax(" +
+                      std::to_string(workerMax) + "), Random Grade Per= " + per +
+                      " => grade=" + std::to_string(ToInt(res.grade)) + ", randIdx=" + std::to_string(res.kind));
+    }
+    gachaResultList.push_back(res);
+    ++workerCnt;
+  }
+}
+
+platform::Routine EmployManager::CoCreateGachaResultCardUIContent() {
+  ClearChildren(charaGachaContentTf.Get());
+  std::vector<GachaResult> crew = gachaResultList;
+  std::vector<platform::Handle<platform::GameObject>> cards;
+  for (std::size_t i = 0; i < crew.size(); ++i) {
+    co_await platform::WaitForSeconds(MinerUtil::TIME0_05);
+    runlink::Sfx(runlink::SFX::SummonNormalSFX);
+    if (platform::GameObject* content = charaGachaContentTf.Get())
+      cards.push_back(CreateCard(content, "GachaCard" + std::to_string(i), crew[i].grade, crew[i].kind).GetHandle());
+  }
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    platform::GameObject* card = cards[i].Get();
+    if (card == nullptr) continue;
+    int g = ToInt(crew[i].grade);
+    if (g < ToInt(Enum::GRADE::RARE)) continue;
+    if (platform::GameObject* hl = card->FindChild("Highlight" + std::to_string(g))) hl->SetActive(true);
+    switch (crew[i].grade) {
+      case Enum::GRADE::RARE:
+      case Enum::GRADE::UNIQUE: runlink::Sfx(runlink::SFX::SummonRareUniqueSFX); break;
+      case Enum::GRADE::LEGEND: runlink::Sfx(runlink::SFX::SummonLegendSFX); break;
+      case Enum::GRADE::MYTH: runlink::Sfx(runlink::SFX::SummonMythSFX); break;
+      default: break;
+    }
+  }
+  corCreateGachaResultID = platform::RoutineHandle{};
+}
+
+void EmployManager::OnClickRetryBtn() {
+  if (!CheckAndUpdateTicketByMode()) return;
+  gachaResultList.clear();
+  ClearChildren(charaGachaContentTf.Get());
+  SetRandomGachaGradeList();
+  StopRoutine(corCreateGachaResultID);
+  corCreateGachaResultID = StartRoutine(CoCreateGachaResultCardUIContent(), "Employ.CoCreateGachaResultCardUIContent");
+}
+
+void EmployManager::OnClickPlayBtn() {
+  if (auto* p = charaGachaPopUp.Get()) p->SetActive(false);
+  // The shop's menu button shows here once the in-game shop exists.
+  if (StageManager* stgm = runlink::Stage()) stgm->StartStage();
+  StopCorCreateRandomCharaID();
+  corCreateRandomCharaID = StartRoutine(CoCreateRandomCharaIns(), "Employ.CoCreateRandomCharaIns");
+}
+
+platform::Routine EmployManager::CoCreateRandomCharaIns() {
+  std::vector<GachaResult> crew = gachaResultList;
+  for (std::size_t i = 0; i < crew.size(); ++i) {
+    co_await platform::WaitForSeconds(MinerUtil::TIME0_075);
+    if (MineManager* mnm = runlink::Mine()) mnm->CreateMiner(crew[i].kind);
+  }
+  if (MineManager* mnm = runlink::Mine()) mnm->CalcWorkerGradeTableArr();
+}
+
+void EmployManager::OnClickCloseBtn() {
+  if (auto* p = employPopUp.Get()) p->SetActive(false);
+  auto* play = PlayBtn.Get();
+  if (play == nullptr || !play->interactable) return;
+  runlink::ActivateHome();
+  if (IsChallenge()) {
+    if (ChallengeManager* clm = runlink::Challenge())
+      if (auto* w = clm->window.Get()) w->SetActive(true);
+    runlink::ShowTopRscGroup(true);
+  }
+}
+
+void EmployManager::OnClickFameInfoIconBtn() {
+  runlink::Sfx(runlink::SFX::ItemDrop1SFX);
+  // The fame window shows its level table at the next level here once fame exists.
+}
+
+void EmployManager::StopCorCreateRandomCharaID() { StopRoutine(corCreateRandomCharaID); }
+
+}  // namespace dd::game

@@ -1,0 +1,201 @@
+// The run: countdown, pause, give-up, end of run and the way back home.
+#include "game/play_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/challenge_manager.h"
+#include "game/employ_manager.h"
+#include "game/mine_manager.h"
+#include "game/miner_debug.h"
+#include "game/miner_util.h"
+#include "game/numeric.h"
+#include "game/run_links.h"
+#include "game/save/data_manager.h"
+#include "game/stage_manager.h"
+
+namespace dd::game {
+
+void PlayManager::Awake() {
+  if (platform::GameObject* o = world().FindAny("PausePopUp")) pausePopUp = o->GetHandle();
+  if (platform::GameObject* o = world().FindAny("TimerTxt")) timerTxt = o->GetComponentHandle<platform::ui::Text>();
+  auto self = HandleAs<PlayManager>();
+  auto bind = [this, self](const char* name, void (PlayManager::*handler)()) {
+    if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), name)) b->onClick.Add([self, handler] {
+        if (PlayManager* m = self.Get()) (m->*handler)();
+      });
+  };
+  bind("PauseIconBtn", &PlayManager::OnClickPauseIconBtn);
+  bind("ContinueBtn", &PlayManager::OnClickContinueBtn);
+  bind("GiveUpBtn", &PlayManager::OnClickGiveUpBtn);
+}
+
+void PlayManager::SetTimerVal(int v) {
+  timerVal_ = v;
+  int shown = v < 0 ? 0 : v;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d : %02d", shown / 60, shown % 60);
+  if (auto* t = timerTxt.Get()) t->SetText(buf);
+}
+
+void PlayManager::AddTally(Enum::RWD cell, int n) {
+  int idx = ToInt(cell);
+  if (idx < 0) return;
+  if (idx >= static_cast<int>(playResRwdArr.size())) playResRwdArr.resize(Enum::RWD_CNT, 0);
+  if (idx >= static_cast<int>(playResRwdArr.size())) return;
+  playResRwdArr[static_cast<std::size_t>(idx)] = SaturatingAdd(playResRwdArr[static_cast<std::size_t>(idx)], n);
+}
+
+int PlayManager::Tally(Enum::RWD cell) const {
+  int idx = ToInt(cell);
+  if (idx < 0 || idx >= static_cast<int>(playResRwdArr.size())) return 0;
+  return playResRwdArr[static_cast<std::size_t>(idx)];
+}
+
+void PlayManager::StartCowndownTimer() {
+  StopCorTimer();
+  corTimerCowndownID = StartRoutine(CoTimer(), "Play.CoTimer");
+}
+
+void PlayManager::StopCorTimer() { StopRoutine(corTimerCowndownID); }
+
+platform::Routine PlayManager::CoTimer() {
+  StageManager* stgm = runlink::Stage();
+  bool challenge = stgm != nullptr && stgm->IsChallengeMode();
+  timerMax = challenge ? CHANLLENGE_PLAYTIME_SEC : runlink::ExtraIncTimer();
+  timerVal_ = timerMax;
+  while (timerVal_ > 0) {
+    co_await platform::WaitForSeconds(MinerUtil::TIME1);
+    SetTimerVal(timerVal_ - 1);
+  }
+  runlink::SetState(GameState::TIMEOVER);
+  if (auto* t = timerTxt.Get()) t->SetText("TIME OVER!");
+  Timeover(false);
+}
+
+void PlayManager::OnClickPauseIconBtn() {
+  // Only a run in play can pause.
+  if (runlink::State() != GameState::PLAY) return;
+  runlink::PauseBgm(true);
+  runlink::Sfx(runlink::SFX::Tap2SFX);
+  runlink::SetState(GameState::STOP);
+  // An active time piece is suspended here once time pieces exist.
+  world().SetTimeScale(0.0f);
+  if (auto* p = pausePopUp.Get()) p->SetActive(true);
+}
+
+void PlayManager::OnClickContinueBtn() {
+  if (runlink::State() != GameState::STOP) return;
+  runlink::PauseBgm(false);
+  runlink::Sfx(runlink::SFX::Tap2SFX);
+  runlink::SetState(GameState::PLAY);
+  world().SetTimeScale(1.0f);
+  // An active time piece resumes here (with its own time scale) once time pieces exist.
+  if (auto* p = pausePopUp.Get()) p->SetActive(false);
+}
+
+void PlayManager::OnClickGiveUpBtn() {
+  // Giving up ends a run in play or paused, once.
+  GameState s = runlink::State();
+  if (s != GameState::PLAY && s != GameState::STOP) return;
+  world().SetTimeScale(1.0f);
+  if (auto* p = pausePopUp.Get()) p->SetActive(false);
+  runlink::HideHomeWindow();
+  runlink::SetState(GameState::TIMEOVER);
+  if (auto* t = timerTxt.Get()) t->SetText("GIVE UP!");
+  Timeover(true);
+  InitPlayData();
+}
+
+void PlayManager::Timeover(bool isGiveUp) {
+  StageManager* stgm = runlink::Stage();
+  DB* db = runlink::Db();
+  if (stgm == nullptr || db == nullptr) return;
+  StopCorTimer();
+  bool challenge = stgm->IsChallengeMode();
+  int floor = stgm->Floor();
+  std::size_t mine = challenge ? StageDB::kBestFloorCnt - 1 : static_cast<std::size_t>(ToInt(stgm->OreType()));
+  auto& best = db->stageDB.bestFloorArr;
+  if (best.size() < StageDB::kBestFloorCnt) best.resize(StageDB::kBestFloorCnt, 1);
+  MinerDebug::Log("Timeover():: isGiveUp= " + std::string(isGiveUp ? "True" : "False") +
+                  ", stageType= " + std::to_string(ToInt(stgm->OreType())));
+  // The in-run time-piece button hides here once time pieces exist.
+  // The run's skills stop here once in-run skills exist.
+  MinerDebug::Log("Timeover():: floor= " + std::to_string(floor) + ", bestFloor= " + std::to_string(best[mine]));
+
+  std::string recordLine =
+      std::to_string(floor) + runlink::L("UI_Floor") + " " + runlink::L("UI_BestRecord") + "!";
+  if (best[mine] < floor) {
+    best[mine] = floor;
+    runlink::SetNewBestFloorMsg(recordLine);
+    db->bestTotalFloor = std::max(db->bestTotalFloor, db->stageDB.GetTotalBestFloor());
+  }
+
+  StatusDB& stt = db->statusDB;
+  int chests = SaturateToInt(static_cast<std::int64_t>(floor) - 1);
+  if (chests < 0) chests = 0;
+  if (!isGiveUp) {
+    if (!challenge) {
+      AddTally(Enum::RWD::ORE_TICKET, 1);
+      stt.SetInventoryItemVal(Enum::INV::ORE_TICKET, 1);
+      AddTally(Enum::RWD::ORE_CHEST, chests);
+      stt.SetInventoryItemVal(Enum::INV::ORE_CHEST, chests);
+      // The fame mission STAGE_CLEAR_CNT gains 1 experience here once missions exist.
+    } else if (MineManager* mnm = runlink::Mine(); mnm != nullptr && mnm->BlockCount() == 0) {
+      ChallengeManager* clm = runlink::Challenge();
+      int level = best[StageDB::kBestFloorCnt - 1];
+      db->challengeBestFloor = std::max(db->challengeBestFloor, level);
+      if (clm != nullptr) clm->SetBestFloor(SaturatingAdd(level, 1));
+      else best[StageDB::kBestFloorCnt - 1] = SaturatingAdd(level, 1);
+      runlink::SetNewBestFloorMsg(recordLine);
+      if (auto* t = timerTxt.Get()) t->SetText("CLEAR!");
+      // The fame mission CHALLENGE_CLEAR_CNT gains 1 experience here once missions exist.
+      stt.SetInventoryItemVal(Enum::INV::TIMEPOTION, 1);
+      AddTally(Enum::RWD::TIMEPOTION, 1);
+      stt.SetInventoryItemVal(Enum::INV::GOLDCOIN, 1);
+      AddTally(Enum::RWD::GOLDCOIN, 1);
+      AddTally(Enum::RWD::ORE_CHEST, chests);
+      stt.SetInventoryItemVal(Enum::INV::ORE_CHEST, chests);
+    } else {
+      if (auto* t = timerTxt.Get()) t->SetText("FAIL!");
+    }
+  }
+
+  runlink::Sfx(runlink::SFX::OpenOreChestSFX);
+  runlink::ShowGameoverReward(playResRwdArr);
+  // An active time piece switches off here once time pieces exist.
+  // The upgrade and mushroom screens refresh their alert dots here once they exist.
+  ++runsEnded_;
+  // The run's records and rewards are kept at once, whatever happens to the app next.
+  if (DM::_) DM::_->Save();
+}
+
+void PlayManager::InitPlayData() {
+  if (EmployManager* epm = runlink::Employ()) epm->StopCorCreateRandomCharaID();
+  StopCorTimer();
+  if (StageManager* stgm = runlink::Stage()) stgm->StopFieldRoutines();
+  if (MineManager* mnm = runlink::Mine()) {
+    mnm->ClearField();
+    mnm->InitData();
+  }
+  if (StatusDB* stt = runlink::Status()) stt->UpdateAllTopUIAtHome();
+}
+
+void PlayManager::OnResultClosed() {
+  if (rebornTriggered) {
+    world().LoadScene("Game");
+    return;
+  }
+  if (runlink::State() != GameState::TIMEOVER) return;
+  runlink::SetState(GameState::HOME);
+  runlink::SetNewBestFloorMsg("");
+  InitPlayData();
+  runlink::Bgm(runlink::BGM::Home, true);
+  StageManager* stgm = runlink::Stage();
+  if (stgm != nullptr && stgm->IsChallengeMode())
+    if (ChallengeManager* clm = runlink::Challenge()) clm->ShowPopUp();
+  runlink::ActivateHome();
+  // The rating guide's level guide is offered here once the shell's guides exist.
+}
+
+}  // namespace dd::game

@@ -1,0 +1,265 @@
+// OpenSSL 3 behind the crypto primitives. Keys are built through the provider API (no
+// deprecated RSA_* calls); every OpenSSL object is owned by a unique_ptr with its free function.
+#include "platform/crypto.h"
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace dd::platform::crypto {
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* p) const { Free(p); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>>;
+using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+using Pkey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using ParamBld = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>>;
+using Params = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM, OSSL_PARAM_free>>;
+using Bignum = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_free>>;
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::optional<Bytes> AesCbc(const Bytes& key, const Bytes& iv, const Bytes& in, bool encrypt) {
+  if (key.size() != kAesBlockBytes || iv.size() != kAesBlockBytes) return std::nullopt;
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1)
+    return std::nullopt;
+  Bytes out(in.size() + kAesBlockBytes);
+  int written = 0;
+  if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1)
+    return std::nullopt;
+  int last = 0;
+  if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) return std::nullopt;
+  out.resize(static_cast<std::size_t>(written + last));
+  return out;
+}
+
+Bignum ToBignum(const Bytes& b) { return Bignum(BN_bin2bn(b.data(), static_cast<int>(b.size()), nullptr)); }
+
+bool PushBn(OSSL_PARAM_BLD* bld, const char* name, const Bytes& value, std::vector<Bignum>& keep) {
+  if (value.empty()) return false;
+  Bignum bn = ToBignum(value);
+  if (!bn || OSSL_PARAM_BLD_push_BN(bld, name, bn.get()) != 1) return false;
+  keep.push_back(std::move(bn));
+  return true;
+}
+
+Pkey KeyFromParams(OSSL_PARAM_BLD* bld, int selection) {
+  Params params(OSSL_PARAM_BLD_to_param(bld));
+  if (!params) return nullptr;
+  PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+  if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1) return nullptr;
+  EVP_PKEY* key = nullptr;
+  if (EVP_PKEY_fromdata(ctx.get(), &key, selection, params.get()) != 1) return nullptr;
+  return Pkey(key);
+}
+
+Pkey PublicKey(const RsaPublicKey& k) {
+  ParamBld bld(OSSL_PARAM_BLD_new());
+  std::vector<Bignum> keep;
+  if (!bld || !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_N, k.modulus, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_E, k.exponent, keep))
+    return nullptr;
+  return KeyFromParams(bld.get(), EVP_PKEY_PUBLIC_KEY);
+}
+
+Pkey PrivateKey(const RsaPrivateKey& k) {
+  ParamBld bld(OSSL_PARAM_BLD_new());
+  std::vector<Bignum> keep;
+  if (!bld || !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_N, k.modulus, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_E, k.exponent, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_D, k.d, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, k.p, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, k.q, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, k.dp, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, k.dq, keep) ||
+      !PushBn(bld.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, k.inverseQ, keep))
+    return nullptr;
+  return KeyFromParams(bld.get(), EVP_PKEY_KEYPAIR);
+}
+
+std::optional<Bytes> ReadBn(EVP_PKEY* key, const char* name) {
+  BIGNUM* raw = nullptr;
+  if (EVP_PKEY_get_bn_param(key, name, &raw) != 1) return std::nullopt;
+  Bignum bn(raw);
+  Bytes out(static_cast<std::size_t>(BN_num_bytes(bn.get())));
+  BN_bn2bin(bn.get(), out.data());
+  return out;
+}
+
+}  // namespace
+
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string Base64Encode(const Bytes& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out += kBase64Alphabet[(v >> 18) & 63];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += kBase64Alphabet[(v >> 6) & 63];
+    out += kBase64Alphabet[v & 63];
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    std::uint32_t v = bytes[i] << 16;
+    out += kBase64Alphabet[(v >> 18) & 63];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (rest == 2) {
+    std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
+    out += kBase64Alphabet[(v >> 18) & 63];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += kBase64Alphabet[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<Bytes> Base64Decode(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') clean += c;
+  if (clean.size() % 4 != 0) return std::nullopt;
+  Bytes out;
+  out.reserve(clean.size() / 4 * 3);
+  for (std::size_t i = 0; i < clean.size(); i += 4) {
+    bool lastGroup = i + 4 == clean.size();
+    int pad = 0;
+    std::array<int, 4> v{};
+    for (int j = 0; j < 4; ++j) {
+      char c = clean[i + static_cast<std::size_t>(j)];
+      if (c == '=') {
+        // Padding only in the last group, only in its last two places, and only at the end.
+        if (!lastGroup || j < 2) return std::nullopt;
+        ++pad;
+        v[static_cast<std::size_t>(j)] = 0;
+        continue;
+      }
+      if (pad > 0) return std::nullopt;
+      v[static_cast<std::size_t>(j)] = Base64Value(c);
+      if (v[static_cast<std::size_t>(j)] < 0) return std::nullopt;
+    }
+    std::uint32_t n = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
+                      (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+  }
+  return out;
+}
+
+std::optional<Bytes> Aes128CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& plaintext) {
+  return AesCbc(key, iv, plaintext, true);
+}
+
+std::optional<Bytes> Aes128CbcDecrypt(const Bytes& key, const Bytes& iv, const Bytes& ciphertext) {
+  if (ciphertext.empty() || ciphertext.size() % kAesBlockBytes != 0) return std::nullopt;
+  return AesCbc(key, iv, ciphertext, false);
+}
+
+std::optional<Bytes> RsaPkcs1Encrypt(const RsaPublicKey& key, const Bytes& data) {
+  Pkey pkey = PublicKey(key);
+  if (!pkey) return std::nullopt;
+  PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+    return std::nullopt;
+  std::size_t outLen = 0;
+  if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLen, data.data(), data.size()) != 1) return std::nullopt;
+  Bytes out(outLen);
+  if (EVP_PKEY_encrypt(ctx.get(), out.data(), &outLen, data.data(), data.size()) != 1) return std::nullopt;
+  out.resize(outLen);
+  return out;
+}
+
+std::optional<Bytes> RsaPkcs1Decrypt(const RsaPrivateKey& key, const Bytes& data) {
+  Pkey pkey = PrivateKey(key);
+  if (!pkey) return std::nullopt;
+  PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+    return std::nullopt;
+  std::size_t outLen = 0;
+  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &outLen, data.data(), data.size()) != 1) return std::nullopt;
+  Bytes out(outLen);
+  if (EVP_PKEY_decrypt(ctx.get(), out.data(), &outLen, data.data(), data.size()) != 1) return std::nullopt;
+  out.resize(outLen);
+  return out;
+}
+
+std::optional<RsaPrivateKey> RsaGenerate(int bits) {
+  if (bits < 512) return std::nullopt;
+  PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) != 1)
+    return std::nullopt;
+  EVP_PKEY* raw = nullptr;
+  if (EVP_PKEY_generate(ctx.get(), &raw) != 1) return std::nullopt;
+  Pkey key(raw);
+  RsaPrivateKey out;
+  auto n = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_N);
+  auto e = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_E);
+  auto d = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_D);
+  auto p = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1);
+  auto q = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2);
+  auto dp = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1);
+  auto dq = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2);
+  auto qi = ReadBn(key.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
+  if (!n || !e || !d || !p || !q || !dp || !dq || !qi) return std::nullopt;
+  return RsaPrivateKey{*n, *e, *d, *p, *q, *dp, *dq, *qi};
+}
+
+Bytes Md5(const Bytes& data) {
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int len = 0;
+  if (EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_md5(), nullptr) != 1)
+    throw std::runtime_error("MD5 is not available from the OpenSSL providers");
+  out.resize(len);
+  return out;
+}
+
+Bytes RandomBytes(std::size_t count) {
+  Bytes out(count);
+  if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1)
+    throw std::runtime_error("the secure random source failed");
+  return out;
+}
+
+std::string HexUpper(const Bytes& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (auto b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+}  // namespace dd::platform::crypto

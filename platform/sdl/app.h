@@ -1,0 +1,74 @@
+// The windowed driver: runs the world in the window on real time (vsync, or the world's
+// target frame rate), or runs a UI script deterministically, one fixed logic step a frame,
+// with screenshots.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/frame_loop.h"
+#include "platform/scene.h"
+#include "platform/sdl/events.h"
+#include "platform/sdl/window.h"
+#include "platform/ui/script.h"
+
+namespace dd::platform::sdl {
+
+struct ScriptResult {
+  bool ok = true;
+  std::string error;  // "line N: ..." when a step failed
+  std::vector<std::filesystem::path> shots;
+  std::int64_t frames = 0;
+  bool quit = false;  // the world asked to quit, or the window was closed, before the end
+};
+
+// The canvas named "UIRoot" (or any other name) among the world's objects, found anew each time.
+CanvasSource CanvasNamed(World& world, std::string name = "UIRoot");
+
+class App {
+ public:
+  App(World& world, CanvasSource canvas, Window& window);
+
+  FrameLoop& Loop() { return loop_; }
+  EventPump& Events() { return events_; }
+  Window& GetWindow() { return window_; }
+
+  // Runs until the window closes or the world asks to quit (then sends the quit to the world).
+  // Stops after `maxFrames` shown frames when that is not negative. Returns the frames shown.
+  std::int64_t Run(std::int64_t maxFrames = -1);
+  // One shown frame: the events, `realSeconds` through the fixed-step loop, the drawing.
+  // False once the app should quit.
+  bool Frame(double realSeconds);
+
+  // Runs the steps; a shot writes <shotDir>/<name>.png.
+  ScriptResult RunScript(const ui::Script& script, const std::filesystem::path& shotDir);
+  ScriptResult RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir);
+
+  // Draws a frame and writes it as a PNG.
+  bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
+
+  // Queues real SDL input events, handled at the next frame: a click at a design point
+  // (motion, press, release), a key press, typed text.
+  void PushPointer(ui::Vec2 design, bool down);
+  void PushKey(ui::Key key);
+  void PushText(const std::string& utf8);
+
+  // Sends the quit to the world, once.
+  void Quit();
+
+ private:
+  // One frame of one logic step; draws when asked.
+  bool Tick(bool render);
+  bool Stopping() const;
+
+  World& world_;
+  CanvasSource canvas_;
+  Window& window_;
+  EventPump events_;
+  FrameLoop loop_;
+  bool quitSent_ = false;
+};
+
+}  // namespace dd::platform::sdl

@@ -1,0 +1,146 @@
+// Event translation.
+#include "platform/sdl/events.h"
+
+#include <SDL.h>
+
+namespace dd::platform::sdl {
+
+namespace {
+
+ui::Key KeyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return ui::Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return ui::Key::Enter;
+    case SDLK_BACKSPACE: return ui::Key::Backspace;
+    case SDLK_TAB: return ui::Key::Tab;
+    case SDLK_LEFT: return ui::Key::Left;
+    case SDLK_RIGHT: return ui::Key::Right;
+    case SDLK_UP: return ui::Key::Up;
+    case SDLK_DOWN: return ui::Key::Down;
+    case SDLK_DELETE: return ui::Key::Delete;
+    default: return ui::Key::Other;
+  }
+}
+
+}  // namespace
+
+EventPump::EventPump(Window& window, CanvasSource canvas, World& world)
+    : window_(window), canvas_(std::move(canvas)), world_(world) {}
+
+bool EventPump::Pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e);
+  return !quit_;
+}
+
+void EventPump::UpdateBackground() {
+  bool bg = !focused_ || minimized_;
+  if (bg == background_) return;
+  background_ = bg;
+  world_.SendApplicationPause(bg);
+}
+
+void EventPump::Handle(const SDL_Event& e) {
+  ui::Canvas* canvas = canvas_ ? canvas_() : nullptr;
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; return;
+    case SDL_APP_WILLENTERBACKGROUND:
+      minimized_ = true;
+      UpdateBackground();
+      return;
+    case SDL_APP_DIDENTERFOREGROUND:
+      minimized_ = false;
+      UpdateBackground();
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: window_.Draw().DropTextures(); return;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != window_.Id()) return;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (focused_) world_.SendApplicationFocus(false);
+          focused_ = false;
+          if (canvas) canvas->PointerCancel();
+          UpdateBackground();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!focused_) world_.SendApplicationFocus(true);
+          focused_ = true;
+          UpdateBackground();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimized_ = true;
+          UpdateBackground();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimized_ = false;
+          UpdateBackground();
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (canvas) canvas->PointerLeave();
+          break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        default: break;
+      }
+      return;
+    default: break;
+  }
+  if (!canvas) return;  // no UI yet: input goes nowhere
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      lastMouse_ = Design(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      canvas->PointerMove(lastMouse_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      lastMouse_ = Design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) canvas->PointerDown(lastMouse_);
+      else canvas->PointerUp(lastMouse_);
+      break;
+    case SDL_MOUSEWHEEL: {
+      float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      canvas->Wheel(lastMouse_, notches);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One finger drives the pointer; others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && fingerDown_) break;
+      if (e.type != SDL_FINGERDOWN && (!fingerDown_ || e.tfinger.fingerId != finger_)) break;
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(window_.Native(), &ww, &wh);
+      ui::Vec2 p = Design(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+      if (e.type == SDL_FINGERDOWN) {
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        canvas->PointerDown(p);
+      } else if (e.type == SDL_FINGERMOTION) {
+        canvas->PointerMove(p);
+      } else {
+        fingerDown_ = false;
+        canvas->PointerUp(p);
+        canvas->PointerLeave();  // a lifted finger hovers nothing
+      }
+      break;
+    }
+    case SDL_KEYDOWN: {
+      ui::Key key = KeyOf(e.key.keysym.sym);
+      if (key == ui::Key::Escape && e.key.repeat) break;  // one back per press
+      canvas->KeyDown(key);
+      break;
+    }
+    case SDL_TEXTINPUT: canvas->TextEntered(e.text.text); break;
+    default: break;
+  }
+}
+
+}  // namespace dd::platform::sdl

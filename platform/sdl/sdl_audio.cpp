@@ -1,0 +1,177 @@
+// The SDL audio device and its mixer.
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace dd::platform::sdl {
+
+namespace {
+void Callback(void* self, Uint8* stream, int len) {
+  static_cast<SdlAudioDevice*>(self)->Mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
+}
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice(AudioOptions options) : options_(std::move(options)), rate_(std::max(8000, options_.sampleRate)) {
+  if (!options_.openDevice) return;
+  if (!options_.driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options_.driver.c_str(), SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Logger::Get().Warning("audio", std::string("no sound: ") + SDL_GetError());
+    return;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec want{}, have{};
+  want.freq = rate_;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    Logger::Get().Warning("audio", std::string("no sound device: ") + SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+  // The device's thread stops before the voices go.
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::vector<float> SdlAudioDevice::Resample(const std::vector<float>& in, int fromRate, int toRate) {
+  if (fromRate == toRate || in.empty() || fromRate <= 0) return in;
+  double step = static_cast<double>(fromRate) / toRate;
+  std::size_t n = static_cast<std::size_t>(static_cast<double>(in.size()) / step);
+  std::vector<float> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    double at = static_cast<double>(i) * step;
+    std::size_t k = static_cast<std::size_t>(at);
+    float frac = static_cast<float>(at - static_cast<double>(k));
+    float a = in[std::min(k, in.size() - 1)], b = in[std::min(k + 1, in.size() - 1)];
+    out[i] = a + (b - a) * frac;
+  }
+  return out;
+}
+
+void SdlAudioDevice::RegisterSamples(const std::string& name, std::vector<float> mono, int sampleRate) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->samples = Resample(mono, sampleRate, rate_);
+  double length = static_cast<double>(pcm->samples.size()) / rate_;
+  {
+    std::lock_guard lock(mutex_);
+    sounds_[name] = std::move(pcm);
+  }
+  AudioDevice::RegisterClip(name, length, {});
+}
+
+std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::filesystem::path& file) {
+  SDL_AudioSpec spec{};
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) {
+    Logger::Get().Warning("audio", "cannot read the sound " + file.string() + ": " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_AudioCVT cvt;
+  std::shared_ptr<Pcm> pcm;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_) >= 0) {
+    std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buf, len);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(len);
+    if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+      int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
+      pcm = std::make_shared<Pcm>();
+      pcm->samples.resize(static_cast<std::size_t>(bytes) / sizeof(float));
+      std::memcpy(pcm->samples.data(), work.data(), pcm->samples.size() * sizeof(float));
+    }
+  }
+  SDL_FreeWAV(buf);
+  if (!pcm) Logger::Get().Warning("audio", "cannot convert the sound " + file.string());
+  return pcm;
+}
+
+void SdlAudioDevice::RegisterClip(const std::string& name, double lengthSeconds, const std::string& file) {
+  std::shared_ptr<const Pcm> pcm = file.empty() ? nullptr : LoadWav(options_.assetDir / file);
+  double length = pcm ? static_cast<double>(pcm->samples.size()) / rate_ : lengthSeconds;
+  {
+    std::lock_guard lock(mutex_);
+    if (pcm) sounds_[name] = pcm;
+    else sounds_.erase(name);
+  }
+  AudioDevice::RegisterClip(name, length, file);
+}
+
+bool SdlAudioDevice::HasSound(const std::string& clip) const {
+  std::lock_guard lock(mutex_);
+  return sounds_.count(clip) != 0;
+}
+
+void SdlAudioDevice::SetMasterVolume(float volume) {
+  std::lock_guard lock(mutex_);
+  master_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+void SdlAudioDevice::Mix(float* out, int frames) {
+  std::fill(out, out + 2 * std::max(0, frames), 0.0f);
+  std::lock_guard lock(mutex_);
+  for (auto& [player, v] : voices_) {
+    if (v.paused || !v.pcm || v.pcm->samples.empty()) continue;
+    const std::vector<float>& s = v.pcm->samples;
+    float gain = v.volume * master_;
+    for (int i = 0; i < frames; ++i) {
+      if (v.position >= s.size()) {
+        if (!v.loop) break;
+        v.position = 0;
+      }
+      float x = s[v.position++] * gain;
+      out[2 * i] += x;
+      out[2 * i + 1] += x;
+    }
+  }
+  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void SdlAudioDevice::OnPlay(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  Voice v;
+  if (auto it = sounds_.find(p.Clip()); it != sounds_.end()) v.pcm = it->second;
+  v.loop = p.Loop();
+  v.volume = p.Volume();
+  voices_[&p] = std::move(v);
+}
+
+void SdlAudioDevice::OnStop(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  voices_.erase(&p);
+}
+
+void SdlAudioDevice::OnEnded(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  voices_.erase(&p);
+}
+
+void SdlAudioDevice::OnPause(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  if (auto it = voices_.find(&p); it != voices_.end()) it->second.paused = true;
+}
+
+void SdlAudioDevice::OnResume(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  if (auto it = voices_.find(&p); it != voices_.end()) it->second.paused = false;
+}
+
+void SdlAudioDevice::OnVolume(const AudioPlayer& p) {
+  std::lock_guard lock(mutex_);
+  if (auto it = voices_.find(&p); it != voices_.end()) it->second.volume = p.Volume();
+}
+
+}  // namespace dd::platform::sdl

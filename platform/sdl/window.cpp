@@ -1,0 +1,141 @@
+// The window, its renderer and the letterbox.
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/ui/painter.h"
+
+namespace dd::platform::sdl {
+
+Letterbox ComputeLetterbox(int outW, int outH, ui::Vec2 design) {
+  Letterbox lb;
+  if (outW <= 0 || outH <= 0 || design.x <= 0 || design.y <= 0) return lb;
+  lb.scale = std::min(static_cast<float>(outW) / design.x, static_cast<float>(outH) / design.y);
+  lb.w = design.x * lb.scale;
+  lb.h = design.y * lb.scale;
+  lb.x = (static_cast<float>(outW) - lb.w) * 0.5f;
+  lb.y = (static_cast<float>(outH) - lb.h) * 0.5f;
+  return lb;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+  auto fail = [error](const std::string& why) -> std::unique_ptr<Window> {
+    if (error) *error = why;
+    Logger::Get().Error("window", why);
+    return nullptr;
+  };
+  if (options.offscreen) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Offscreen windows would otherwise draw through an EGL context; plain memory is enough.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  }
+  // Touches are handled as touches; no synthesised mouse events on top (nor the other way).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+
+  std::unique_ptr<Window> w(new Window());
+  w->options_ = options;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
+  if (!w->window_) {
+    std::string why = std::string("cannot open the window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(why);
+  }
+  SDL_SetWindowMinimumSize(w->window_, 180, 320);
+  bool software = options.software || options.offscreen;
+  if (!software) {
+    Uint32 rflags = SDL_RENDERER_ACCELERATED;
+    if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+    if (!w->renderer_) Logger::Get().Warning("window", std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+  }
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) {
+    std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
+    w.reset();
+    return fail(why);
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  w->draw_ = std::make_unique<SdlDrawContext>(w->renderer_);
+  SDL_StartTextInput();
+  return w;
+}
+
+Window::~Window() {
+  draw_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+std::uint32_t Window::Id() const { return SDL_GetWindowID(window_); }
+
+Letterbox Window::CurrentLetterbox() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return ComputeLetterbox(w, h, options_.designSize);
+}
+
+ui::Vec2 Window::WindowToDesign(float wx, float wy) const {
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  // Points to pixels (high-DPI), then pixels into the letterbox.
+  float px = wx * static_cast<float>(pw) / static_cast<float>(std::max(1, ww));
+  float py = wy * static_cast<float>(ph) / static_cast<float>(std::max(1, wh));
+  Letterbox lb = ComputeLetterbox(pw, ph, options_.designSize);
+  return {(px - lb.x) / lb.scale, (py - lb.y) / lb.scale};
+}
+
+ui::Vec2 Window::DesignToWindow(ui::Vec2 d) const {
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  Letterbox lb = ComputeLetterbox(pw, ph, options_.designSize);
+  float px = lb.x + d.x * lb.scale, py = lb.y + d.y * lb.scale;
+  return {px * static_cast<float>(ww) / static_cast<float>(std::max(1, pw)), py * static_cast<float>(wh) / static_cast<float>(std::max(1, ph))};
+}
+
+void Window::RenderFrame(ui::Canvas& canvas) {
+  Letterbox lb = CurrentLetterbox();
+  canvas.designSize = options_.designSize;
+  draw_->BeginFrame();
+  SDL_Color bars{static_cast<Uint8>(options_.barColor.r * 255), static_cast<Uint8>(options_.barColor.g * 255),
+                 static_cast<Uint8>(options_.barColor.b * 255), 255};
+  SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+  SDL_RenderClear(renderer_);
+  draw_->SetTransform(lb.scale, lb.x, lb.y);
+  ui::Rect design{0, 0, options_.designSize.x, options_.designSize.y};
+  draw_->PushClip(design);
+  draw_->FillRect(design, options_.background);
+  ui::PaintCanvas(*draw_, canvas);
+  draw_->PopClip();
+}
+
+void Window::Present() { SDL_RenderPresent(renderer_); }
+
+RgbaImage Window::Capture() const {
+  RgbaImage img;
+  SDL_GetRendererOutputSize(renderer_, &img.width, &img.height);
+  img.rgba.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
+    Logger::Get().Warning("window", std::string("cannot read the frame: ") + SDL_GetError());
+    img.rgba.assign(img.rgba.size(), 0);
+  }
+  // The frame is opaque whatever the renderer kept in its alpha channel.
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+}  // namespace dd::platform::sdl

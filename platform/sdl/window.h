@@ -1,0 +1,78 @@
+// The game window: a portrait, resizable, high-DPI aware SDL window with a renderer, showing
+// the design area as large as fits with bars on the other sides. With the offscreen option it
+// runs on SDL's offscreen video driver and needs no display (tests, scripted runs).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/png.h"
+#include "platform/sdl/sdl_draw.h"
+#include "platform/ui/canvas.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace dd::platform::sdl {
+
+struct WindowOptions {
+  std::string title = "Deepdelve";
+  // The window's size in screen points (its pixels may be more on a high-DPI display).
+  int width = 540;
+  int height = 960;
+  bool offscreen = false;
+  bool vsync = true;
+  // SDL's software renderer (always used offscreen).
+  bool software = false;
+  ui::Vec2 designSize{ui::Canvas::kDesignWidth, ui::Canvas::kDesignHeight};
+  ui::Color barColor = ui::Color::Black();
+  ui::Color background{0.09f, 0.10f, 0.14f, 1.0f};
+};
+
+// Where the design area sits in an output of `outW` x `outH` pixels: as large as fits with its
+// aspect kept, centred, bars above and below or left and right.
+struct Letterbox {
+  float scale = 1.0f;
+  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+};
+Letterbox ComputeLetterbox(int outW, int outH, ui::Vec2 designSize);
+
+class Window {
+ public:
+  // Null with the reason in `error` when SDL's video, the window or a renderer cannot be had.
+  static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* Native() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  SdlDrawContext& Draw() { return *draw_; }
+  std::uint32_t Id() const;
+  const WindowOptions& Options() const { return options_; }
+  bool VsyncOn() const { return vsync_; }
+
+  Letterbox CurrentLetterbox() const;
+  // Window coordinates (points, as mouse events give them) to design units and back.
+  ui::Vec2 WindowToDesign(float wx, float wy) const;
+  ui::Vec2 DesignToWindow(ui::Vec2 design) const;
+
+  // Draws a frame of the canvas into the back buffer (not shown yet).
+  void RenderFrame(ui::Canvas& canvas);
+  // Shows the drawn frame.
+  void Present();
+  // The drawn frame's pixels (between RenderFrame and Present).
+  RgbaImage Capture() const;
+
+ private:
+  Window() = default;
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlDrawContext> draw_;
+  bool vsync_ = false;
+};
+
+}  // namespace dd::platform::sdl
