@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -77,6 +78,11 @@ class ListeningBridge : public IBridge {
 
  private:
   BridgeListeners listeners_;
+};
+
+// The iOS side has no bridge object in this build: its description reader answers none.
+struct IosClass {
+  static std::shared_ptr<IBridge> Create() { return nullptr; }
 };
 
 }  // namespace dd::bridge

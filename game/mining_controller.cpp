@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/game_hub.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/numeric.h"
@@ -12,7 +13,6 @@
 #include "game/run_links.h"
 #include "game/save/db.h"
 #include "game/stage_manager.h"
-#include "game/game_hub.h"
 
 namespace dd::game {
 

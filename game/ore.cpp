@@ -26,7 +26,7 @@ Ore& Ore::Create(platform::World& world, const OreTemplate& tpl, platform::GameO
                  int maxHp) {
   platform::GameObject& obj = world.CreateObject(tpl.objectName, parent);
   obj.SetWorldPosition({pos.x, pos.y, 0.0f});
-  auto& sprite = obj.AddComponent<platform::SpriteRenderer>();
+  obj.AddComponent<platform::SpriteRenderer>();
 
   platform::GameObject& hit = world.CreateObject("HitEF", &obj);
   auto& hitAnim = hit.AddComponent<platform::OneShotAnimation>();
@@ -43,7 +43,6 @@ Ore& Ore::Create(platform::World& world, const OreTemplate& tpl, platform::GameO
   ore.hitEF = hit.GetComponentHandle<platform::OneShotAnimation>();
   ore.HpSlider = slider.gameObject().GetComponentHandle<platform::ui::Slider>();
   ore.HpSliderTxt = sliderTxt.gameObject().GetComponentHandle<platform::ui::Text>();
-  (void)sprite;
   ore.Setup(maxHp);
   return ore;
 }

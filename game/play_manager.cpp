@@ -2,6 +2,7 @@
 #include "game/play_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/challenge_manager.h"
@@ -41,6 +42,7 @@ void PlayManager::SetTimerVal(int v) {
 void PlayManager::AddTally(Enum::RWD cell, int n) {
   int idx = ToInt(cell);
   if (idx < 0) return;
+  // A tally asked for before any run has started gets its cells.
   if (idx >= static_cast<int>(playResRwdArr.size())) playResRwdArr.resize(Enum::RWD_CNT, 0);
   if (idx >= static_cast<int>(playResRwdArr.size())) return;
   playResRwdArr[static_cast<std::size_t>(idx)] = SaturatingAdd(playResRwdArr[static_cast<std::size_t>(idx)], n);

@@ -110,7 +110,7 @@ void SelectStageManager::Awake() {
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), "StageTicketTimerTxt"))
     timerTxt = t->gameObject().GetComponentHandle<platform::ui::Text>();
   stgInfoArr.clear();
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < StageDB::kStageCnt; ++i) {
     platform::GameObject* o = world().FindAny("StgInfo" + std::to_string(i + 1));
     stgInfoArr.push_back(o ? o->GetComponentHandle<StgInfo>() : platform::Handle<StgInfo>{});
   }

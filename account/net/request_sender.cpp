@@ -63,7 +63,10 @@ platform::Routine RequestSender::DoSendRequest(std::string url, EncryptionData d
     pending->outcome = std::move(o);
     pending->done = true;
   });
-  co_await platform::WaitUntil([pending] { return pending->done; });
+  // The condition holds a plain pointer: the frame keeps `pending` alive, and g++ 12 mishandles
+  // non-trivial captures in a temporary awaited object.
+  Pending* waiting = pending.get();
+  co_await platform::WaitUntil([waiting] { return waiting->done; });
 
   if (tipsShown && status->hideWaiting) status->hideWaiting();
   status->isRequesting = false;

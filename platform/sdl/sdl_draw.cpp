@@ -15,10 +15,39 @@ namespace dd::platform::sdl {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Text textures not drawn for this many frames are freed.
 constexpr std::uint64_t kTextKeepFrames = 120;
 constexpr std::size_t kTextCacheLimit = 1500;
+constexpr std::uint64_t kShapeKeepFrames = 300;
+constexpr std::size_t kShapeCacheLimit = 600;
+
+// Coverage of the pixel centred at (x, y) by a rounded box of half size (hx, hy) and corner
+// radius r centred at the origin: a signed distance, turned into a one-pixel soft edge.
+float BoxCoverage(float x, float y, float hx, float hy, float r) {
+  float qx = std::fabs(x) - (hx - r), qy = std::fabs(y) - (hy - r);
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+// A static texture from RGBA bytes, stored as ARGB8888: the renderers' own format, so that
+// copies blend without a conversion per pixel (the software renderer's fast path).
+SDL_Texture* MakeTexture(SDL_Renderer* r, int w, int h, const std::uint8_t* rgba) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  std::vector<Uint32> argb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const std::uint8_t* p = rgba + i * 4;
+    argb[i] = (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | Uint32{p[2]};
+  }
+  SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+  return t;
+}
+
+std::string ColorKey(ui::Color c) {
+  auto b = [](float v) { return std::to_string(static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };
+  return b(c.r) + "," + b(c.g) + "," + b(c.b) + "," + b(c.a);
+}
 
 SDL_Color ToSdl(ui::Color c) {
   auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -27,37 +56,6 @@ SDL_Color ToSdl(ui::Color c) {
 
 ui::Color Lerp(ui::Color a, ui::Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-// Corner segments for a radius in pixels: smooth enough, never wasteful.
-int CornerSegments(float radiusPx) { return std::clamp(static_cast<int>(radiusPx * 0.5f) + 2, 2, 24); }
-
-// The outline of a rounded rect in pixels, clockwise on screen from the top-left corner; every
-// corner gets `segs` + 1 points (so two outlines with the same count pair up).
-std::vector<ui::Vec2> RoundedOutline(float x, float y, float w, float h, float r, int segs) {
-  r = std::clamp(r, 0.0f, std::min(w, h) * 0.5f);
-  std::vector<ui::Vec2> pts;
-  pts.reserve(static_cast<std::size_t>(4 * (segs + 1)));
-  const ui::Vec2 centers[4] = {{x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
-  for (int c = 0; c < 4; ++c) {
-    float start = kPi + static_cast<float>(c) * kPi * 0.5f;
-    for (int i = 0; i <= segs; ++i) {
-      float a = start + (kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(segs);
-      pts.push_back({centers[c].x + std::cos(a) * r, centers[c].y + std::sin(a) * r});
-    }
-  }
-  return pts;
-}
-
-std::vector<ui::Vec2> CircleOutline(ui::Vec2 c, float r) {
-  int n = std::clamp(static_cast<int>(r * 0.9f) + 12, 12, 128);
-  std::vector<ui::Vec2> pts;
-  pts.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
-    pts.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
-  }
-  return pts;
 }
 
 // Outward unit normals at each vertex of a convex outline, with the miter length folded in so
@@ -139,6 +137,8 @@ SdlDrawContext::SdlDrawContext(SDL_Renderer* renderer, FontFiles fonts, ui::Spri
     }
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  bake_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlDrawContext::~SdlDrawContext() {
@@ -155,6 +155,14 @@ void SdlDrawContext::DropTextures() {
   for (auto& [k, t] : spriteTextures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   spriteTextures_.clear();
+  for (auto& [k, t] : shapes_) SDL_DestroyTexture(t.texture);
+  shapes_.clear();
+}
+
+void SdlDrawContext::Tint(SDL_Texture* t, ui::Color c) const {
+  SDL_Color sc = ToSdl(c);
+  SDL_SetTextureColorMod(t, sc.r, sc.g, sc.b);
+  SDL_SetTextureAlphaMod(t, sc.a);
 }
 
 void SdlDrawContext::SetTransform(float scale, float offsetX, float offsetY) {
@@ -180,6 +188,16 @@ void SdlDrawContext::BeginFrame() {
     }
   }
   if (widths_.size() > 8192) widths_.clear();
+  if (shapes_.size() > kShapeCacheLimit / 2) {
+    for (auto it = shapes_.begin(); it != shapes_.end();) {
+      if (frame_ - it->second.lastFrame > kShapeKeepFrames || shapes_.size() > kShapeCacheLimit) {
+        SDL_DestroyTexture(it->second.texture);
+        it = shapes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 // ---- shapes ----
@@ -212,64 +230,171 @@ void SdlDrawContext::FillConvexPixels(const std::vector<ui::Vec2>& pts, const st
   SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
 }
 
-void SdlDrawContext::RingPixels(const std::vector<ui::Vec2>& outer, const std::vector<ui::Vec2>& inner, ui::Color c) {
-  const std::size_t n = outer.size();
-  if (n < 3 || inner.size() != n || clippedOut_) return;
-  std::vector<ui::Vec2> on = VertexNormals(outer), in = VertexNormals(inner);
-  SDL_Color solid = ToSdl(c), clear = ToSdl(c.Faded(0.0f));
-  std::vector<SDL_Vertex> v;
-  v.reserve(4 * n);
-  for (std::size_t i = 0; i < n; ++i) v.push_back(Vertex(outer[i] + on[i] * 0.5f, clear));
-  for (std::size_t i = 0; i < n; ++i) v.push_back(Vertex(outer[i] - on[i] * 0.5f, solid));
-  for (std::size_t i = 0; i < n; ++i) v.push_back(Vertex(inner[i] + in[i] * 0.5f, solid));
-  for (std::size_t i = 0; i < n; ++i) v.push_back(Vertex(inner[i] - in[i] * 0.5f, clear));
-  std::vector<int> idx;
-  idx.reserve(18 * n);
-  for (int band = 0; band < 3; ++band)
-    for (std::size_t i = 0; i < n; ++i) {
-      int a = static_cast<int>(band * n + i), b = static_cast<int>(band * n + (i + 1) % n);
-      int c2 = static_cast<int>((band + 1) * n + i), d = static_cast<int>((band + 1) * n + (i + 1) % n);
-      idx.insert(idx.end(), {a, b, d, a, d, c2});
+SdlDrawContext::PixelRect SdlDrawContext::Snap(const ui::Rect& r) const {
+  ui::Vec2 a = ToPixels({r.x, r.y}), b = ToPixels({r.Right(), r.Bottom()});
+  int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+  int x1 = static_cast<int>(std::lround(b.x)), y1 = static_cast<int>(std::lround(b.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Texture* SdlDrawContext::Shape(int w, int h, float radius, float ring, ui::Color top, ui::Color bottom, bool mask,
+                                   bool& opaque) {
+  // Radii and edges to a quarter pixel, so that nearly equal boxes share one texture.
+  auto q = [](float v) { return std::to_string(static_cast<int>(std::lround(v * 4.0f))); };
+  std::string key = std::to_string(w) + "x" + std::to_string(h) + "r" + q(radius) + "e" + q(ring);
+  if (!mask) key += "c" + ColorKey(top) + "/" + ColorKey(bottom);
+  if (auto it = shapes_.find(key); it != shapes_.end()) {
+    it->second.lastFrame = frame_;
+    opaque = it->second.opaque;
+    return it->second.texture;
+  }
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  const float hx = static_cast<float>(w) * 0.5f, hy = static_cast<float>(h) * 0.5f;
+  const float r = std::clamp(radius, 0.0f, std::min(hx, hy));
+  const float ir = std::max(0.0f, r - ring);
+  bool allOpaque = true;
+  for (int y = 0; y < h; ++y) {
+    float cy = static_cast<float>(y) + 0.5f - hy;
+    ui::Color c = mask ? ui::Color::White() : Lerp(top, bottom, h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f);
+    for (int x = 0; x < w; ++x) {
+      float cx = static_cast<float>(x) + 0.5f - hx;
+      float cov = BoxCoverage(cx, cy, hx, hy, r);
+      if (ring > 0 && cov > 0) cov *= 1.0f - BoxCoverage(cx, cy, hx - ring, hy - ring, ir);
+      float a = cov * c.a;
+      if (a < 0.999f) allOpaque = false;
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+      p[0] = static_cast<std::uint8_t>(c.r * 255.0f + 0.5f);
+      p[1] = static_cast<std::uint8_t>(c.g * 255.0f + 0.5f);
+      p[2] = static_cast<std::uint8_t>(c.b * 255.0f + 0.5f);
+      p[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
     }
-  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  }
+  SDL_Texture* t = MakeTexture(renderer_, w, h, px.data());
+  if (!t) return nullptr;
+  // A box without a transparent pixel is copied, not blended: much faster in software.
+  SDL_SetTextureBlendMode(t, allOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  shapes_[key] = ShapeTexture{t, allOpaque, frame_};
+  opaque = allOpaque;
+  return t;
+}
+
+void SdlDrawContext::DrawShape(const PixelRect& px, float radius, float ring, ui::Color top, ui::Color bottom) {
+  if (px.w <= 0 || px.h <= 0 || clippedOut_) return;
+  if (static_cast<long long>(px.w) * px.h > 4096LL * 4096LL) return;  // beyond any screen
+  // Flat boxes share a white mask tinted per copy, except where colours are baked.
+  bool mask = top == bottom && !bake_;
+  bool opaque = false;
+  SDL_Texture* t = Shape(px.w, px.h, radius, ring, top, bottom, mask, opaque);
+  if (!t) return;
+  if (mask) {
+    Tint(t, top);
+    // An opaque mask tinted with a see-through colour must blend.
+    SDL_SetTextureBlendMode(t, opaque && ToSdl(top).a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  SDL_Rect d{px.x, px.y, px.w, px.h};
+  SDL_RenderCopy(renderer_, t, nullptr, &d);
+}
+
+namespace {
+// `src` over `dst`, straight alpha.
+ui::Color Over(ui::Color dst, ui::Color src) {
+  float a = src.a + dst.a * (1.0f - src.a);
+  if (a <= 0.0f) return ui::Color::Clear();
+  auto mix = [&](float s, float d) { return (s * src.a + d * dst.a * (1.0f - src.a)) / a; };
+  return {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), a};
+}
+}  // namespace
+
+void SdlDrawContext::DrawBox(const ui::Rect& r, const ui::BoxStyle& b) {
+  if (r.Empty() || clippedOut_) return;
+  const bool shadow = b.shadow.a > 0;
+  const bool border = b.borderWidth > 0 && b.border.a > 0;
+  if (!shadow && !border) {
+    FillRoundedRect(r, b.radius, b.top, b.bottom);
+    return;
+  }
+  PixelRect px = Snap(r);
+  if (px.w <= 0 || px.h <= 0 || static_cast<long long>(px.w) * px.h > 4096LL * 4096LL) return;
+  const float rp = std::clamp(b.radius * scale_, 0.0f, std::min(px.w, px.h) * 0.5f);
+  const float bw = border ? std::clamp(b.borderWidth * scale_, 1.0f, std::min(px.w, px.h) * 0.5f) : 0.0f;
+  const float off = shadow ? std::round(b.shadowOffset * scale_) : 0.0f;
+  const float blur = shadow ? std::max(1.0f, b.shadowBlur * scale_) : 0.0f;
+  const int padX = static_cast<int>(std::ceil(blur));
+  const int padT = std::max(0, static_cast<int>(std::ceil(blur - off)));
+  const int padB = static_cast<int>(std::ceil(off + blur));
+  const int w = px.w + 2 * padX, h = px.h + padT + padB;
+
+  auto q = [](float v) { return std::to_string(static_cast<int>(std::lround(v * 4.0f))); };
+  std::string key = "box" + std::to_string(px.w) + "x" + std::to_string(px.h) + "r" + q(rp) + "b" + q(bw) + "o" + q(off) +
+                    "s" + q(blur) + ColorKey(b.top) + ColorKey(b.bottom) + ColorKey(b.border) + ColorKey(b.shadow);
+  SDL_Texture* tex = nullptr;
+  if (auto it = shapes_.find(key); it != shapes_.end()) {
+    it->second.lastFrame = frame_;
+    tex = it->second.texture;
+  } else {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    const float hx = static_cast<float>(px.w) * 0.5f, hy = static_cast<float>(px.h) * 0.5f;
+    const float ir = std::max(0.0f, rp - bw);
+    for (int y = 0; y < h; ++y) {
+      float by = static_cast<float>(y - padT) + 0.5f - hy;
+      float along = px.h > 1 ? std::clamp(static_cast<float>(y - padT) / static_cast<float>(px.h - 1), 0.0f, 1.0f) : 0.0f;
+      ui::Color fill = Lerp(b.top, b.bottom, along);
+      for (int x = 0; x < w; ++x) {
+        float bx = static_cast<float>(x - padX) + 0.5f - hx;
+        ui::Color c = ui::Color::Clear();
+        if (shadow) {
+          // A soft edge `blur` pixels wide around the box moved down.
+          float qx = std::fabs(bx) - (hx - rp), qy = std::fabs(by - off) - (hy - rp);
+          float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+          float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - rp;
+          float t = std::clamp(0.5f - d / blur, 0.0f, 1.0f);
+          c = b.shadow.Faded(t * t * (3.0f - 2.0f * t));
+        }
+        float cov = BoxCoverage(bx, by, hx, hy, rp);
+        if (cov > 0) {
+          if (fill.a > 0) c = Over(c, fill.Faded(cov));
+          if (border) c = Over(c, b.border.Faded(cov * (1.0f - BoxCoverage(bx, by, hx - bw, hy - bw, ir))));
+        }
+        std::uint8_t* p = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+        p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
+        p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
+        p[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
+        p[3] = static_cast<std::uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+    }
+    tex = MakeTexture(renderer_, w, h, out.data());
+    if (!tex) return;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    shapes_[key] = ShapeTexture{tex, false, frame_};
+  }
+  SDL_Rect d{px.x - padX, px.y - padT, w, h};
+  SDL_RenderCopy(renderer_, tex, nullptr, &d);
 }
 
 void SdlDrawContext::FillRoundedRect(const ui::Rect& r, float radius, ui::Color top, ui::Color bottom) {
   if (r.Empty() || clippedOut_ || (top.a <= 0 && bottom.a <= 0)) return;
-  ui::Vec2 p = ToPixels({r.x, r.y});
-  float w = r.w * scale_, h = r.h * scale_;
-  float rp = std::clamp(radius * scale_, 0.0f, std::min(w, h) * 0.5f);
-  if (rp < 0.75f) {
-    if (top == bottom) {
-      SDL_Color c = ToSdl(top);
-      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-      SDL_FRect fr{p.x, p.y, w, h};
-      SDL_RenderFillRectF(renderer_, &fr);
-      return;
-    }
-    SDL_Color ct = ToSdl(top), cb = ToSdl(bottom);
-    SDL_Vertex v[4] = {Vertex({p.x, p.y}, ct), Vertex({p.x + w, p.y}, ct), Vertex({p.x + w, p.y + h}, cb),
-                       Vertex({p.x, p.y + h}, cb)};
-    int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+  PixelRect px = Snap(r);
+  if (px.w <= 0 || px.h <= 0) return;
+  float rp = std::clamp(radius * scale_, 0.0f, std::min(px.w, px.h) * 0.5f);
+  if (rp < 0.75f && top == bottom) {
+    SDL_Color c = ToSdl(top);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_Rect fr{px.x, px.y, px.w, px.h};
+    SDL_RenderFillRect(renderer_, &fr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
-  std::vector<ui::Vec2> pts = RoundedOutline(p.x, p.y, w, h, rp, CornerSegments(rp));
-  std::vector<ui::Color> cols(pts.size());
-  for (std::size_t i = 0; i < pts.size(); ++i) cols[i] = Lerp(top, bottom, std::clamp((pts[i].y - p.y) / h, 0.0f, 1.0f));
-  FillConvexPixels(pts, cols);
+  DrawShape(px, rp, 0.0f, top, bottom);
 }
 
 void SdlDrawContext::StrokeRoundedRect(const ui::Rect& r, float radius, float width, ui::Color c) {
   if (r.Empty() || clippedOut_ || c.a <= 0) return;
-  ui::Vec2 p = ToPixels({r.x, r.y});
-  float w = r.w * scale_, h = r.h * scale_;
-  float wp = std::clamp(width * scale_, 1.0f, std::min(w, h) * 0.5f);
-  float rp = std::clamp(radius * scale_, 0.0f, std::min(w, h) * 0.5f);
-  int segs = CornerSegments(rp);
-  auto outer = RoundedOutline(p.x, p.y, w, h, rp, segs);
-  auto inner = RoundedOutline(p.x + wp, p.y + wp, w - 2 * wp, h - 2 * wp, std::max(0.0f, rp - wp), segs);
-  RingPixels(outer, inner, c);
+  PixelRect px = Snap(r);
+  if (px.w <= 0 || px.h <= 0) return;
+  float wp = std::clamp(width * scale_, 1.0f, std::min(px.w, px.h) * 0.5f);
+  float rp = std::clamp(radius * scale_, 0.0f, std::min(px.w, px.h) * 0.5f);
+  DrawShape(px, rp, wp, c, c);
 }
 
 void SdlDrawContext::DrawLine(ui::Vec2 a, ui::Vec2 b, float width, ui::Color c) {
@@ -286,23 +411,16 @@ void SdlDrawContext::DrawLine(ui::Vec2 a, ui::Vec2 b, float width, ui::Color c) 
 
 void SdlDrawContext::FillCircle(ui::Vec2 center, float radius, ui::Color c) {
   if (clippedOut_ || c.a <= 0 || !(radius > 0)) return;
-  auto pts = CircleOutline(ToPixels(center), radius * scale_);
-  FillConvexPixels(pts, std::vector<ui::Color>(pts.size(), c));
+  PixelRect px = Snap({center.x - radius, center.y - radius, 2 * radius, 2 * radius});
+  DrawShape(px, static_cast<float>(std::min(px.w, px.h)) * 0.5f, 0.0f, c, c);
 }
 
 void SdlDrawContext::StrokeCircle(ui::Vec2 center, float radius, float width, ui::Color c) {
   if (clippedOut_ || c.a <= 0 || !(radius > 0)) return;
-  ui::Vec2 pc = ToPixels(center);
-  float rp = radius * scale_, wp = std::clamp(width * scale_, 1.0f, rp);
-  auto outer = CircleOutline(pc, rp + wp * 0.5f);
-  std::vector<ui::Vec2> inner;
-  inner.reserve(outer.size());
-  for (std::size_t i = 0; i < outer.size(); ++i) {
-    float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(outer.size());
-    float ri = std::max(0.0f, rp - wp * 0.5f);
-    inner.push_back({pc.x + std::cos(a) * ri, pc.y + std::sin(a) * ri});
-  }
-  RingPixels(outer, inner, c);
+  float outer = radius + width * 0.5f;
+  PixelRect px = Snap({center.x - outer, center.y - outer, 2 * outer, 2 * outer});
+  float wp = std::clamp(width * scale_, 1.0f, static_cast<float>(std::min(px.w, px.h)) * 0.5f);
+  DrawShape(px, static_cast<float>(std::min(px.w, px.h)) * 0.5f, wp, c, c);
 }
 
 void SdlDrawContext::FillPolygon(std::span<const ui::Vec2> points, ui::Color c) {
@@ -315,13 +433,13 @@ void SdlDrawContext::FillPolygon(std::span<const ui::Vec2> points, ui::Color c) 
 
 // ---- sprites ----
 
-const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view name) {
+const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view name, const std::string& bakedKey, ui::Color tint) {
   const ui::SpriteImage* img = sprites_->Find(name);
-  std::string key(name);
+  std::string key = bakedKey.empty() ? std::string(name) : bakedKey;
   if (!img) {
-    if (std::find(missingSprites_.begin(), missingSprites_.end(), key) == missingSprites_.end()) {
-      missingSprites_.push_back(key);
-      Logger::Get().Warning("render", "no sprite '" + key + "'");
+    if (std::find(missingSprites_.begin(), missingSprites_.end(), std::string(name)) == missingSprites_.end()) {
+      missingSprites_.emplace_back(name);
+      Logger::Get().Warning("render", "no sprite '" + std::string(name) + "'");
     }
     return nullptr;
   }
@@ -330,9 +448,15 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
   if (t.texture && t.revision == rev) return &t;
   if (t.texture) SDL_DestroyTexture(t.texture);
   t = {};
-  t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+  if (bakedKey.empty()) {
+    t.texture = MakeTexture(renderer_, img->width, img->height, img->rgba.data());
+  } else {
+    std::vector<std::uint8_t> px = img->rgba;
+    const float k[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(px[i] * std::clamp(k[i % 4], 0.0f, 1.0f) + 0.5f);
+    t.texture = MakeTexture(renderer_, img->width, img->height, px.data());
+  }
   if (!t.texture) return nullptr;
-  SDL_UpdateTexture(t.texture, nullptr, img->rgba.data(), img->width * 4);
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.texture, img->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   t.revision = rev;
@@ -344,11 +468,13 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
 void SdlDrawContext::DrawSprite(std::string_view name, const ui::Rect& dst, ui::Color tint, bool flipX, bool flipY,
                                 const ui::Rect& uv) {
   if (clippedOut_ || dst.Empty() || tint.a <= 0) return;
-  const SpriteTexture* t = Sprite(name);
-  if (!t) return;
   SDL_Color c = ToSdl(tint);
-  SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(t->texture, c.a);
+  bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  // When baking, a tinted sprite is a sprite of its own.
+  std::string tinted = bake_ && !plain ? std::string(name) + "|" + ColorKey(tint) : std::string();
+  const SpriteTexture* t = Sprite(name, tinted, tint);
+  if (!t) return;
+  if (tinted.empty()) Tint(t->texture, tint);
   SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(t->w))),
                static_cast<int>(std::lround(uv.y * static_cast<float>(t->h))),
                std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(t->w)))),
@@ -402,9 +528,10 @@ float SdlDrawContext::Ascent(float size) const {
   return f ? static_cast<float>(TTF_FontAscent(f)) / scale_ : size * 0.93f;
 }
 
-const SdlDrawContext::TextTexture* SdlDrawContext::Text(const std::string& text, int pixelSize, bool bold) {
+const SdlDrawContext::TextTexture* SdlDrawContext::Text(const std::string& text, int pixelSize, bool bold, ui::Color color) {
   std::string key = std::to_string(pixelSize);
   key += bold ? 'b' : 'r';
+  if (bake_) key += ColorKey(color) + "|";
   key += text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
@@ -416,6 +543,20 @@ const SdlDrawContext::TextTexture* SdlDrawContext::Text(const std::string& text,
   // White glyphs; the colour comes from the texture's colour modulation.
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return nullptr;
+  if (bake_ && s->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(s) == 0) {
+    // White glyphs to coloured ones: every channel times the colour's.
+    SDL_Color c = ToSdl(color);
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 p = row[x];
+        Uint32 a = ((p >> 24) * c.a + 127) / 255;
+        Uint32 r = (((p >> 16) & 0xFF) * c.r + 127) / 255, g = (((p >> 8) & 0xFF) * c.g + 127) / 255, b = ((p & 0xFF) * c.b + 127) / 255;
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+    SDL_UnlockSurface(s);
+  }
   TextTexture t;
   t.texture = SDL_CreateTextureFromSurface(renderer_, s);
   t.w = s->w;
@@ -443,13 +584,11 @@ void SdlDrawContext::DrawText(std::string_view richText, const ui::Rect& box, co
         continue;
       }
       if (p.text.find_first_not_of(' ') == std::string::npos) continue;
-      const TextTexture* t = Text(p.text, PixelSize(p.size), p.bold);
-      if (!t) continue;
       ui::Color col = (only ? *only : p.color).Faded(style.opacity);
       if (col.a <= 0) continue;
-      SDL_Color c = ToSdl(col);
-      SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(t->texture, c.a);
+      const TextTexture* t = Text(p.text, PixelSize(p.size), p.bold, col);
+      if (!t) continue;
+      if (!bake_) Tint(t->texture, col);
       ui::Vec2 px = ToPixels({p.box.x + offset.x, p.box.y + offset.y});
       SDL_FRect d{std::round(px.x), std::round(px.y), static_cast<float>(t->w), static_cast<float>(t->h)};
       SDL_RenderCopyF(renderer_, t->texture, nullptr, &d);

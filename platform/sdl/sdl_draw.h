@@ -1,5 +1,6 @@
-// The draw context on an SDL renderer: anti-aliased shapes as triangle geometry, sprites from
-// the sprite library as textures, and text with SDL2_ttf (DejaVu by default), all from design
+// The draw context on an SDL renderer: anti-aliased boxes, rings and circles rasterised once
+// and kept as textures, lines and polygons as triangle geometry, sprites from the sprite
+// library as textures, and text with SDL2_ttf (DejaVu by default), all from design
 // units mapped to pixels by a scale and an offset (the letterbox).
 #pragma once
 
@@ -44,8 +45,12 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   // Frees every texture (after the renderer lost them).
   void DropTextures();
   bool HasFonts() const { return fontsOk_; }
+  bool BakesColours() const { return bake_; }
   std::size_t CachedTexts() const { return texts_.size(); }
+  std::size_t CachedShapes() const { return shapes_.size(); }
 
+  // The shadow, fill and outline rasterised into one texture (one blended copy a frame).
+  void DrawBox(const ui::Rect& r, const ui::BoxStyle& box) override;
   void FillRoundedRect(const ui::Rect& r, float radius, ui::Color top, ui::Color bottom) override;
   void StrokeRoundedRect(const ui::Rect& r, float radius, float width, ui::Color c) override;
   void DrawLine(ui::Vec2 a, ui::Vec2 b, float width, ui::Color c) override;
@@ -74,21 +79,43 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
     std::uint64_t revision = 0;
     int w = 0, h = 0;
   };
+  // A rounded box (or ring) rasterised once at its pixel size: UI shapes rarely change between
+  // frames, and a texture copy is far cheaper than blended triangles, above all in software.
+  struct ShapeTexture {
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;
+    std::uint64_t lastFrame = 0;
+  };
+  // The pixel rect a design rect covers, snapped to whole pixels.
+  struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  PixelRect Snap(const ui::Rect& r) const;
+  // Draws a box of `px` with corner radius `radius` and, for rings, an edge `ring` wide (both
+  // in pixels), in `top` fading to `bottom`.
+  void DrawShape(const PixelRect& px, float radius, float ring, ui::Color top, ui::Color bottom);
+  SDL_Texture* Shape(int w, int h, float radius, float ring, ui::Color top, ui::Color bottom, bool mask, bool& opaque);
 
   ui::Vec2 ToPixels(ui::Vec2 p) const { return {ox_ + p.x * scale_, oy_ + p.y * scale_}; }
   int PixelSize(float size) const;
   _TTF_Font* Font(int pixelSize, bool bold) const;
-  const TextTexture* Text(const std::string& text, int pixelSize, bool bold);
-  const SpriteTexture* Sprite(std::string_view name);
+  // White glyphs to tint, or (when baking) glyphs in `color`.
+  const TextTexture* Text(const std::string& text, int pixelSize, bool bold, ui::Color color);
+  // Tints a texture, unless its colour is baked in.
+  void Tint(SDL_Texture* t, ui::Color c) const;
+  // The sprite's texture; with a baked key, the sprite tinted by `tint` under that key.
+  const SpriteTexture* Sprite(std::string_view name, const std::string& bakedKey, ui::Color tint);
   std::vector<ui::RichRun> Runs(std::string_view text, const ui::TextStyle& style) const;
   void ApplyClip();
   // Fills a convex polygon given in pixels, with per-vertex colours and a 1-pixel soft edge.
   void FillConvexPixels(const std::vector<ui::Vec2>& pts, const std::vector<ui::Color>& colors);
-  void RingPixels(const std::vector<ui::Vec2>& outer, const std::vector<ui::Vec2>& inner, ui::Color c);
 
   SDL_Renderer* renderer_;
   FontFiles fontFiles_;
   ui::SpriteLibrary* sprites_;
+  // Colours are baked into the cached textures instead of tinting them at each copy: SDL's
+  // software renderer copies tinted textures four times slower than plain ones.
+  bool bake_ = false;
   bool ttfStarted_ = false;
   bool fontsOk_ = false;
   float scale_ = 1.0f, ox_ = 0.0f, oy_ = 0.0f;
@@ -97,6 +124,7 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   mutable std::unordered_map<std::string, float> widths_;
   std::unordered_map<std::string, TextTexture> texts_;
   std::unordered_map<std::string, SpriteTexture> spriteTextures_;
+  std::unordered_map<std::string, ShapeTexture> shapes_;
   std::vector<ui::Rect> clips_;  // in pixels
   bool clippedOut_ = false;
   std::vector<std::string> missingSprites_;

@@ -24,6 +24,12 @@ float FixedMeasurer::TextWidth(std::string_view utf8, float size, bool) const {
   return n * size * 0.5f;
 }
 
+void DrawContext::DrawBox(const Rect& r, const BoxStyle& b) {
+  if (b.shadow.a > 0) FillRoundedRect(r.Translated({0, b.shadowOffset}), b.radius, b.shadow, b.shadow.Faded(0.6f));
+  if (b.top.a > 0 || b.bottom.a > 0) FillRoundedRect(r, b.radius, b.top, b.bottom);
+  if (b.borderWidth > 0 && b.border.a > 0) StrokeRoundedRect(r, b.radius, b.borderWidth, b.border);
+}
+
 void RecordingDrawContext::FillRoundedRect(const Rect& r, float, Color top, Color) {
   calls_.push_back({Call::Kind::Box, r, top, {}});
 }

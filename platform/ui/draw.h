@@ -29,9 +29,26 @@ struct TextStyle {
   bool rich = true;
 };
 
+// A box as the widgets draw them: a rounded fill (with an optional vertical gradient), an
+// outline and a soft drop shadow.
+struct BoxStyle {
+  float radius = 0.0f;
+  Color top = Color::Clear();
+  Color bottom = Color::Clear();
+  Color border = Color::Clear();
+  float borderWidth = 0.0f;
+  Color shadow = Color::Clear();
+  // How far the shadow falls below the box, and how soft its edge is.
+  float shadowOffset = 4.0f;
+  float shadowBlur = 4.0f;
+};
+
 class DrawContext {
  public:
   virtual ~DrawContext() = default;
+
+  // The shadow, then the fill, then the outline; renderers may draw it in one go.
+  virtual void DrawBox(const Rect& r, const BoxStyle& box);
 
   // A box with rounded corners (radius 0: square); `bottom` differing from `top` makes a
   // vertical gradient.

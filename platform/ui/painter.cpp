@@ -21,21 +21,23 @@ struct Ctx {
 Color Fade(Color c, float alpha) { return c.Faded(alpha); }
 
 void Box(DrawContext& dc, const Rect& r, const Style& s, Color fill, float alpha, float scale, bool gray) {
-  float radius = std::min(s.radius * scale, std::min(r.w, r.h) * 0.5f);
-  if (s.shadow.a > 0 && fill.a > 0) {
-    float off = 4.0f * scale;
-    Color sh = Fade(s.shadow, alpha * std::min(1.0f, fill.a));
-    dc.FillRoundedRect(r.Translated({0, off}), radius, sh, sh.Faded(0.6f));
-  }
+  BoxStyle b;
+  b.radius = std::min(s.radius * scale, std::min(r.w, r.h) * 0.5f);
   if (fill.a > 0) {
     Color top = gray ? Desaturate(fill) : fill;
     Color bottom = s.gradient.a > 0 ? (gray ? Desaturate(s.gradient) : s.gradient) : top;
-    dc.FillRoundedRect(r, radius, Fade(top, alpha), Fade(bottom, alpha));
+    b.top = Fade(top, alpha);
+    b.bottom = Fade(bottom, alpha);
+    // A shadow only under something solid.
+    if (s.shadow.a > 0) b.shadow = Fade(s.shadow, alpha * std::min(1.0f, fill.a));
   }
   if (s.borderWidth > 0 && s.border.a > 0) {
-    Color b = gray ? Desaturate(s.border) : s.border;
-    dc.StrokeRoundedRect(r, radius, s.borderWidth * scale, Fade(b, alpha));
+    b.border = Fade(gray ? Desaturate(s.border) : s.border, alpha);
+    b.borderWidth = s.borderWidth * scale;
   }
+  b.shadowOffset = 4.0f * scale;
+  b.shadowBlur = 5.0f * scale;
+  if (b.top.a > 0 || b.bottom.a > 0 || b.borderWidth > 0) dc.DrawBox(r, b);
 }
 
 TextStyle LabelStyle(const Style& s, Color color, float size, float alpha, float scale) {

@@ -113,6 +113,7 @@ TEST(Hiring, SummonPaysOneTicketAndARetryNeedsAnother) {
     EXPECT_EQ(g.employ().gachaResultList.size(), 3u);
     if (!c.retried) {
       EXPECT_EQ(g.employ().gachaResultList, crew) << "a refused re-roll keeps the crew";
+      EXPECT_EQ(g.TextOf("WarningMsgTxt"), L("UI_NotEnoughItemMsg"));
     }
     g.RealSeconds(0.5);
     EXPECT_EQ(g.world.FindAny("CharaGachaContent")->Children().size(), 3u);
@@ -143,6 +144,7 @@ TEST(Hiring, NoSummonDuringARun) {
   g.employ().ShowPopUp(true);
   GM::_->gameState = GameState::PLAY;
   g.employ().OnClickCharaGachaBtn();
+  EXPECT_EQ(g.TextOf("WarningMsgTxt"), L("UI_AlreadyPlayGame"));
   EXPECT_EQ(g.stt().OreTicket(), 5);
   EXPECT_TRUE(g.employ().gachaResultList.empty());
 }

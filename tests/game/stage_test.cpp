@@ -212,7 +212,11 @@ TEST(StageUnlock, PaysThePreviousMinesOre) {
     EXPECT_EQ(info->IsUnlocked(), c.unlocked) << "price " << c.price << " held " << c.held;
     EXPECT_EQ(g.stt().rscArr[2], c.left);
     EXPECT_EQ(g.db().autoMiningDB.saveDts[3].IsUnlock, c.unlocked) << "automatic mining opens with the mine";
-    EXPECT_EQ(g.Visible("StgInfo4") && g.Find<platform::ui::Button>("StgInfo4/EnterBtn")->Visible(), c.unlocked);
+    EXPECT_EQ(g.Find<platform::ui::Button>("StgInfo4/EnterBtn")->Visible(), c.unlocked);
+    EXPECT_EQ(g.Visible("WarningMsgPopUp"), !c.unlocked);
+    if (!c.unlocked) {
+      EXPECT_EQ(g.TextOf("WarningMsgTxt"), L("UI_NotEnoughItemMsg"));
+    }
     EXPECT_EQ(g.Find<platform::ui::Button>("StgInfo4/UnlockPriceBtn")->Visible(), !c.unlocked);
   }
 }
