@@ -8,6 +8,7 @@
 #include "game/presentation_screens.h"
 #include "game/run_screens.h"
 #include "game/save/data_manager.h"
+#include "game/save/launch_offline_time.h"
 #include "game/setting_manager.h"
 #include "game/sound_manager.h"
 #include "game/status_reward_screens.h"
@@ -28,6 +29,8 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
   world.RegisterScene(kGameSceneName, [settings](platform::World& w) {
     // The data manager lives for the app; a copy made by a reload removes itself.
     w.CreateObject("DM").AddComponent<DM>(settings.debugMode, settings.isPC);
+    // The time away is taken at the first load, before anything of this launch saves.
+    (void)LaunchOfflineSeconds(w);
     BuildHomeScreen(w);
     BuildPresentationScreens(w);
     // Text lookup and sound first: the other managers may use them when they wake.
@@ -40,7 +43,9 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
     BuildStatusAndRewardScreens(w);
     BuildRunScreens(w);
     w.CreateObject("HomeManager").AddComponent<HomeManager>();
-    w.CreateObject("GM").AddComponent<GM>();
+    for (const GameSceneExtension& ext : settings.extensions)
+      if (ext.build) ext.build(w);
+    w.CreateObject("GM").AddComponent<GM>().SetExtensions(settings.extensions);
   });
 }
 

@@ -188,6 +188,16 @@ void SdlDrawContext::BeginFrame() {
     }
   }
   if (widths_.size() > 8192) widths_.clear();
+  if (spriteTextures_.size() > 64) {
+    for (auto it = spriteTextures_.begin(); it != spriteTextures_.end();) {
+      if (it->second.baked && frame_ - it->second.lastFrame > kShapeKeepFrames) {
+        SDL_DestroyTexture(it->second.texture);
+        it = spriteTextures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   if (shapes_.size() > kShapeCacheLimit / 2) {
     for (auto it = shapes_.begin(); it != shapes_.end();) {
       if (frame_ - it->second.lastFrame > kShapeKeepFrames || shapes_.size() > kShapeCacheLimit) {
@@ -445,6 +455,7 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
   }
   std::uint64_t rev = sprites_->Revision(name);
   SpriteTexture& t = spriteTextures_[key];
+  t.lastFrame = frame_;
   if (t.texture && t.revision == rev) return &t;
   if (t.texture) SDL_DestroyTexture(t.texture);
   t = {};
@@ -460,6 +471,8 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.texture, img->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   t.revision = rev;
+  t.baked = !bakedKey.empty();
+  t.lastFrame = frame_;
   t.w = img->width;
   t.h = img->height;
   return &t;

@@ -78,6 +78,8 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
     SDL_Texture* texture = nullptr;
     std::uint64_t revision = 0;
     int w = 0, h = 0;
+    bool baked = false;  // a tinted copy, freed when unused for a while
+    std::uint64_t lastFrame = 0;
   };
   // A rounded box (or ring) rasterised once at its pixel size: UI shapes rarely change between
   // frames, and a texture copy is far cheaper than blended triangles, above all in software.

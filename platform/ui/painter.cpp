@@ -106,26 +106,32 @@ void PaintButton(Ctx& c, const Button& b) {
     if (s.gradient.a > 0) s.gradient = Shade(s.gradient, 0.12f);
   }
   Box(c.dc, r, s, fill, b.screenAlpha, b.screenScale, disabled);
+  Rect labelBox = r.Inset(8.0f * b.screenScale, 0, 8.0f * b.screenScale, 0);
   if (!b.sprite.empty()) {
     Color tint = disabled ? Color{0.6f, 0.6f, 0.6f, 1} : (b.pressed ? Color{0.8f, 0.8f, 0.8f, 1} : Color::White());
     Rect icon = r;
-    if (!b.label.empty()) {
-      // An icon beside a caption sits at the left, one rect-height square.
+    if (!b.label.empty() && r.w < r.h * 1.8f) {
+      // A squarish button stacks the icon over the caption.
+      float side = r.h * 0.5f;
+      icon = {r.Center().x - side * 0.5f, r.y + r.h * 0.1f, side, side};
+      labelBox = {r.x + 2.0f, r.y + r.h * 0.62f, r.w - 4.0f, r.h * 0.34f};
+    } else if (!b.label.empty()) {
+      // A wide button puts the icon at the left of the caption.
       float side = r.h * 0.6f;
       icon = {r.x + r.h * 0.2f, r.y + (r.h - side) * 0.5f, side, side};
+      labelBox = r.Inset(r.h * 0.9f, 0, r.h * 0.2f, 0);
     } else {
       float aspect = SpriteLibrary::Shared().Aspect(b.sprite);
       float w = std::min(r.w, r.h * aspect) * 0.8f, h = w / aspect;
       icon = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
     }
     c.dc.DrawSprite(b.sprite, icon, Fade(tint, b.screenAlpha));
-    if (!b.label.empty()) r = r.Inset(r.h * 0.9f, 0, r.h * 0.2f, 0);
   }
   if (!b.label.empty()) {
     Color tc = disabled ? Desaturate(s.textColor) : s.textColor;
     TextStyle ts = LabelStyle(s, tc, s.fontSize, b.screenAlpha, b.screenScale);
     ts.shadow = disabled ? Color::Clear() : Color{0, 0, 0, 0.25f};
-    c.dc.DrawText(b.label, r.Inset(8.0f * b.screenScale, 0, 8.0f * b.screenScale, 0), ts);
+    c.dc.DrawText(b.label, labelBox, ts);
   }
 }
 
