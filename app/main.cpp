@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
+#include "progression/progression_screens.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
   }
 
   platform::World world(platform::WorldServices{&random, &wallClock, store.get()});
-  game::RegisterGameScene(world, game::GameSceneSettings{options->debug, true});
+  // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
+  game::RegisterGameScene(world, game::WithProgression(game::GameSceneSettings{options->debug, true}));
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {

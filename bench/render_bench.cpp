@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/sdl_draw.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/package.h"
 #include "platform/ui/painter.h"
 #include "platform/ui/widgets.h"
@@ -57,7 +57,7 @@ constexpr const char* kScreen = R"({
     "Card": {
       "type": "panel", "class": "card", "rect": {"anchor": "top-left", "size": [160, 130]},
       "children": [
-        {"type": "image", "name": "icon", "sprite": "gem", "preserveAspect": true, "rect": {"anchor": "top", "pos": [0, 8], "size": [56, 56]}},
+        {"type": "image", "name": "icon", "sprite": "gem", "keepAspect": true, "rect": {"anchor": "top", "pos": [0, 8], "size": [56, 56]}},
         {"type": "text", "name": "name", "text": "Blue crystal", "rect": {"anchor": "stretch-top", "pos": [0, 66], "size": [-10, 24]}, "style": {"fontSize": 16}},
         {"type": "button", "name": "use", "text": "x<color=gold>99</color>", "rect": {"anchor": "bottom", "pos": [0, -6], "size": [120, 30]}, "style": {"fontSize": 16, "radius": 10}}
       ]
@@ -70,12 +70,12 @@ struct Screen {
   ManualWallClock wall;
   World world{WorldServices{&random, &wall, nullptr}};
   ui::PackageLibrary lib;
-  ui::Canvas* canvas = nullptr;
+  ui::UiRoot* uiRoot = nullptr;
 
   Screen() {
     lib.LoadFromText("Bench", kScreen);
-    canvas = &ui::CreateWidget<ui::Canvas>(world, "UIRoot");
-    lib.CreateComponent(world, "Bench", "Screen", &canvas->gameObject());
+    uiRoot = &ui::CreateWidget<ui::UiRoot>(world, "UIRoot");
+    lib.CreateComponent(world, "Bench", "Screen", &uiRoot->gameObject());
   }
 };
 
@@ -93,11 +93,11 @@ struct SoftwareTarget {
   }
 };
 
-void DrawFrame(SDL_Renderer* r, dd::platform::sdl::SdlDrawContext& dc, ui::Canvas& canvas) {
+void DrawFrame(SDL_Renderer* r, dd::platform::sdl::SdlDrawContext& dc, ui::UiRoot& uiRoot) {
   dc.BeginFrame();
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
-  ui::PaintCanvas(dc, canvas);
+  ui::PaintUiRoot(dc, uiRoot);
   SDL_RenderFlush(r);  // the software renderer queues commands; this rasterises them
 }
 
@@ -106,8 +106,8 @@ void RenderScreen(benchmark::State& state, int scale) {
   SoftwareTarget target(540 * scale, 960 * scale);
   dd::platform::sdl::SdlDrawContext dc(target.renderer);
   dc.SetTransform(static_cast<float>(scale), 0, 0);
-  DrawFrame(target.renderer, dc, *screen.canvas);  // warm the text and sprite textures
-  for (auto _ : state) DrawFrame(target.renderer, dc, *screen.canvas);
+  DrawFrame(target.renderer, dc, *screen.uiRoot);  // warm the text and sprite textures
+  for (auto _ : state) DrawFrame(target.renderer, dc, *screen.uiRoot);
   state.counters["texts"] = static_cast<double>(dc.CachedTexts());
 }
 
@@ -120,8 +120,8 @@ BENCHMARK(BM_RenderWidgetScreenHighDpi)->Unit(benchmark::kMillisecond);
 void BM_LayoutAndHitTest(benchmark::State& state) {
   Screen screen;
   for (auto _ : state) {
-    screen.canvas->Layout();
-    benchmark::DoNotOptimize(screen.canvas->HitTest({270, 400}));
+    screen.uiRoot->Layout();
+    benchmark::DoNotOptimize(screen.uiRoot->HitTest({270, 400}));
   }
 }
 BENCHMARK(BM_LayoutAndHitTest)->Unit(benchmark::kMicrosecond);
@@ -132,7 +132,7 @@ void BM_FirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     SoftwareTarget target(540, 960);
     dd::platform::sdl::SdlDrawContext dc(target.renderer);
-    DrawFrame(target.renderer, dc, *screen.canvas);
+    DrawFrame(target.renderer, dc, *screen.uiRoot);
   }
 }
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,9 @@ void GM::ResolveManagers() {
   Resolve(world(), stgm, "StageManager");
   Resolve(world(), epm, "EmployManager");
   Resolve(world(), dim, "DropItemManager");
+  // The upgrade, automatic mining and rebirth managers, and those of later systems.
+  for (const GameSceneExtension& ext : extensions_)
+    if (ext.resolve) ext.resolve(*this);
 }
 
 void GM::Start() { StartRoutine(CoStart(), "GM.CoStart"); }
@@ -99,11 +102,20 @@ void GM::OnGameSecond() {
   // Stage selection's ticket refill first; automatic mining (ores, then crystal) and the time
   // pieces tick after it, in that order, once their managers are in the scene.
   if (auto* s = ssm.Get()) s->SetOreTicketTimer();
+  for (const GameSceneExtension& ext : extensions_)
+    if (ext.onGameSecond) ext.onGameSecond(*this);
 }
 
 void GM::OnRealSecond() {
   ++realClockTicks_;
   // The in-game shop's fame supply ticks here once the shop is in the scene.
+  for (const GameSceneExtension& ext : extensions_)
+    if (ext.onRealSecond) ext.onRealSecond(*this);
+}
+
+void GM::RefreshAlertDots() {
+  for (const GameSceneExtension& ext : extensions_)
+    if (ext.refreshAlertDots) ext.refreshAlertDots(*this);
 }
 
 void GM::CollectLiveState(DB& db) const {

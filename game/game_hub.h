@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/enums.h"
+#include "game/scene_extension.h"
 #include "game/save/status_hooks.h"
 #include "platform/scene.h"
 
@@ -87,6 +90,13 @@ class GM : public platform::Component, public StatusHooks {
   // storage) into it; the data manager calls this before every save.
   void CollectLiveState(DB& db) const;
 
+  // The extensions of the scene (set by the scene builder before the hub wakes): their
+  // managers are resolved with the core's and their clock hooks run after the core's.
+  void SetExtensions(std::vector<GameSceneExtension> extensions) { extensions_ = std::move(extensions); }
+  // Refreshes the alert dots that follow the inventory (the upgrade screen's and those of
+  // later screens); the reward pop-up calls this after a grant and the run at its end.
+  void RefreshAlertDots();
+
   // StatusHooks: what the counted-item record asks of the game.
   float OreBlessRewardBonus(int oreIdx) const override;
   float RebornOreBonus() const override;
@@ -119,6 +129,7 @@ class GM : public platform::Component, public StatusHooks {
   std::int64_t gameClockTicks_ = 0;
   std::int64_t realClockTicks_ = 0;
   bool started_ = false;
+  std::vector<GameSceneExtension> extensions_;
 };
 
 }  // namespace dd::game

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -35,15 +36,41 @@ SDL_Keycode KeycodeOf(ui::Key k) {
 
 }  // namespace
 
-CanvasSource CanvasNamed(World& world, std::string name) {
-  return [&world, name]() -> ui::Canvas* {
+UiRootSource UiRootNamed(World& world, std::string name) {
+  auto cached = std::make_shared<Handle<ui::UiRoot>>();
+  return [&world, name, cached]() -> ui::UiRoot* {
+    if (ui::UiRoot* c = cached->Get(); c && c->gameObject().Name() == name) return c;
     GameObject* o = world.Find(name);
-    return o ? o->GetComponent<ui::Canvas>() : nullptr;
+    ui::UiRoot* c = o ? o->GetComponent<ui::UiRoot>() : nullptr;
+    *cached = c ? c->HandleAs<ui::UiRoot>() : Handle<ui::UiRoot>{};
+    return c;
   };
 }
 
-App::App(World& world, CanvasSource canvas, Window& window)
-    : world_(world), canvas_(canvas), window_(window), events_(window, canvas, world), loop_(world) {}
+int RunWindowed(World& world, const RunOptions& options, std::string* error) {
+  std::string why;
+  auto window = Window::Create(options.window, &why);
+  if (!window) {
+    if (error) *error = why;
+    return 2;
+  }
+  App app(world, UiRootNamed(world, options.uiRootName), *window);
+  if (options.script.empty()) {
+    app.Run();
+    return 0;
+  }
+  ScriptResult r = app.RunScriptFile(options.script, options.screenshotDir);
+  app.Quit();
+  if (!r.ok) {
+    if (error) *error = r.error;
+    return 1;
+  }
+  Logger::Get().Info("script", "ran " + std::to_string(r.frames) + " frames, " + std::to_string(r.shots.size()) + " shots");
+  return 0;
+}
+
+App::App(World& world, UiRootSource uiRoot, Window& window)
+    : world_(world), uiRoot_(uiRoot), window_(window), events_(window, uiRoot, world), loop_(world) {}
 
 void App::Quit() {
   if (quitSent_) return;
@@ -58,7 +85,7 @@ bool App::Frame(double realSeconds) {
   if (Stopping()) return false;
   loop_.Advance(realSeconds);
   if (Stopping()) return false;
-  if (ui::Canvas* c = canvas_ ? canvas_() : nullptr) {
+  if (ui::UiRoot* c = uiRoot_ ? uiRoot_() : nullptr) {
     window_.RenderFrame(*c);
   }
   window_.Present();
@@ -92,14 +119,14 @@ bool App::Tick(bool render) {
   loop_.Advance(FrameLoop::kStepSeconds);
   if (Stopping()) return false;
   if (render) {
-    if (ui::Canvas* c = canvas_ ? canvas_() : nullptr) window_.RenderFrame(*c);
+    if (ui::UiRoot* c = uiRoot_ ? uiRoot_() : nullptr) window_.RenderFrame(*c);
     window_.Present();
   }
   return true;
 }
 
 bool App::Screenshot(const std::filesystem::path& file, std::string* error) {
-  ui::Canvas* c = canvas_ ? canvas_() : nullptr;
+  ui::UiRoot* c = uiRoot_ ? uiRoot_() : nullptr;
   if (!c) {
     if (error) *error = "no UI root to draw";
     return false;
@@ -181,7 +208,7 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
     return true;
   };
   for (const ui::ScriptStep& s : script.steps) {
-    ui::Canvas* canvas = canvas_ ? canvas_() : nullptr;
+    ui::UiRoot* uiRoot = uiRoot_ ? uiRoot_() : nullptr;
     switch (s.kind) {
       case ui::ScriptStep::Kind::Click:
       case ui::ScriptStep::Kind::Expect: {
@@ -192,13 +219,13 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
           return result;
         }
         if (s.kind == ui::ScriptStep::Kind::Expect) break;
-        if (!canvas) {
+        if (!uiRoot) {
           fail(s, "no UI root");
           return result;
         }
-        canvas->Layout();
+        uiRoot->Layout();
         ui::Vec2 at = w->screenRect.Center();
-        if (ui::Widget* top = canvas->HitTest(at); top != w)
+        if (ui::Widget* top = uiRoot->HitTest(at); top != w)
           Logger::Get().Warning("script", "click " + s.arg + ": the press lands on '" +
                                               (top ? top->gameObject().Name() : std::string("nothing")) + "'");
         PushPointer(at, true);

@@ -24,12 +24,29 @@ struct ScriptResult {
   bool quit = false;  // the world asked to quit, or the window was closed, before the end
 };
 
-// The canvas named "UIRoot" (or any other name) among the world's objects, found anew each time.
-CanvasSource CanvasNamed(World& world, std::string name = "UIRoot");
+// The UI root on the object named "UIRoot" (or another name); looked up again once the one
+// found is gone (a scene load rebuilt it).
+UiRootSource UiRootNamed(World& world, std::string name = "UIRoot");
+
+// How the app runs in a window.
+struct RunOptions {
+  WindowOptions window;
+  // A UI script to run instead of the interactive loop (empty: interactive).
+  std::filesystem::path script;
+  // Where the script's shots go.
+  std::filesystem::path screenshotDir = ".";
+  // The object carrying the UI root.
+  std::string uiRootName = "UIRoot";
+};
+
+// Opens the window and runs the world in it until it closes or the world quits (the quit is
+// sent to the world), or runs the script. Returns 0 on success; 1 when a script step failed;
+// 2 when no window could be opened (`error` says why; the caller may run headless instead).
+int RunWindowed(World& world, const RunOptions& options, std::string* error = nullptr);
 
 class App {
  public:
-  App(World& world, CanvasSource canvas, Window& window);
+  App(World& world, UiRootSource uiRoot, Window& window);
 
   FrameLoop& Loop() { return loop_; }
   EventPump& Events() { return events_; }
@@ -64,7 +81,7 @@ class App {
   bool Stopping() const;
 
   World& world_;
-  CanvasSource canvas_;
+  UiRootSource uiRoot_;
   Window& window_;
   EventPump events_;
   FrameLoop loop_;

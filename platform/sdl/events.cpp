@@ -26,8 +26,8 @@ ui::Key KeyOf(SDL_Keycode k) {
 
 }  // namespace
 
-EventPump::EventPump(Window& window, CanvasSource canvas, World& world)
-    : window_(window), canvas_(std::move(canvas)), world_(world) {}
+EventPump::EventPump(Window& window, UiRootSource uiRoot, World& world)
+    : window_(window), uiRoot_(std::move(uiRoot)), world_(world) {}
 
 bool EventPump::Pump() {
   SDL_Event e;
@@ -43,7 +43,7 @@ void EventPump::UpdateBackground() {
 }
 
 void EventPump::Handle(const SDL_Event& e) {
-  ui::Canvas* canvas = canvas_ ? canvas_() : nullptr;
+  ui::UiRoot* uiRoot = uiRoot_ ? uiRoot_() : nullptr;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; return;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -62,7 +62,7 @@ void EventPump::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (focused_) world_.SendApplicationFocus(false);
           focused_ = false;
-          if (canvas) canvas->PointerCancel();
+          if (uiRoot) uiRoot->PointerCancel();
           UpdateBackground();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -82,7 +82,7 @@ void EventPump::Handle(const SDL_Event& e) {
           UpdateBackground();
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          if (canvas) canvas->PointerLeave();
+          if (uiRoot) uiRoot->PointerLeave();
           break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
         default: break;
@@ -90,24 +90,24 @@ void EventPump::Handle(const SDL_Event& e) {
       return;
     default: break;
   }
-  if (!canvas) return;  // no UI yet: input goes nowhere
+  if (!uiRoot) return;  // no UI yet: input goes nowhere
   switch (e.type) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       lastMouse_ = Design(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      canvas->PointerMove(lastMouse_);
+      uiRoot->PointerMove(lastMouse_);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       lastMouse_ = Design(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (e.type == SDL_MOUSEBUTTONDOWN) canvas->PointerDown(lastMouse_);
-      else canvas->PointerUp(lastMouse_);
+      if (e.type == SDL_MOUSEBUTTONDOWN) uiRoot->PointerDown(lastMouse_);
+      else uiRoot->PointerUp(lastMouse_);
       break;
     case SDL_MOUSEWHEEL: {
       float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      canvas->Wheel(lastMouse_, notches);
+      uiRoot->Wheel(lastMouse_, notches);
       break;
     }
     case SDL_FINGERDOWN:
@@ -122,23 +122,23 @@ void EventPump::Handle(const SDL_Event& e) {
       if (e.type == SDL_FINGERDOWN) {
         fingerDown_ = true;
         finger_ = e.tfinger.fingerId;
-        canvas->PointerDown(p);
+        uiRoot->PointerDown(p);
       } else if (e.type == SDL_FINGERMOTION) {
-        canvas->PointerMove(p);
+        uiRoot->PointerMove(p);
       } else {
         fingerDown_ = false;
-        canvas->PointerUp(p);
-        canvas->PointerLeave();  // a lifted finger hovers nothing
+        uiRoot->PointerUp(p);
+        uiRoot->PointerLeave();  // a lifted finger hovers nothing
       }
       break;
     }
     case SDL_KEYDOWN: {
       ui::Key key = KeyOf(e.key.keysym.sym);
       if (key == ui::Key::Escape && e.key.repeat) break;  // one back per press
-      canvas->KeyDown(key);
+      uiRoot->KeyDown(key);
       break;
     }
-    case SDL_TEXTINPUT: canvas->TextEntered(e.text.text); break;
+    case SDL_TEXTINPUT: uiRoot->TextEntered(e.text.text); break;
     default: break;
   }
 }

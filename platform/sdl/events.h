@@ -1,4 +1,4 @@
-// SDL events into the canvas and the world: mouse and touch presses in design units, the
+// SDL events into the UI root and the world: mouse and touch presses in design units, the
 // wheel, keys and typed text; focus, minimising and the app lifecycle as application pause
 // and focus; the window's close as quit.
 #pragma once
@@ -8,18 +8,18 @@
 
 #include "platform/scene.h"
 #include "platform/sdl/window.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 
 union SDL_Event;
 
 namespace dd::platform::sdl {
 
 // Where input goes: the current UI root, which a scene load may replace (null: none yet).
-using CanvasSource = std::function<ui::Canvas*()>;
+using UiRootSource = std::function<ui::UiRoot*()>;
 
 class EventPump {
  public:
-  EventPump(Window& window, CanvasSource canvas, World& world);
+  EventPump(Window& window, UiRootSource uiRoot, World& world);
 
   // Handles every waiting event. False once the window was closed.
   bool Pump();
@@ -34,7 +34,7 @@ class EventPump {
   ui::Vec2 Design(float wx, float wy) const { return window_.WindowToDesign(wx, wy); }
 
   Window& window_;
-  CanvasSource canvas_;
+  UiRootSource uiRoot_;
   World& world_;
   bool quit_ = false;
   bool focused_ = true;

@@ -107,9 +107,9 @@ ui::Vec2 Window::DesignToWindow(ui::Vec2 d) const {
   return {px * static_cast<float>(ww) / static_cast<float>(std::max(1, pw)), py * static_cast<float>(wh) / static_cast<float>(std::max(1, ph))};
 }
 
-void Window::RenderFrame(ui::Canvas& canvas) {
+void Window::RenderFrame(ui::UiRoot& uiRoot) {
   Letterbox lb = CurrentLetterbox();
-  canvas.designSize = options_.designSize;
+  uiRoot.designSize = options_.designSize;
   draw_->BeginFrame();
   SDL_Color bars{static_cast<Uint8>(options_.barColor.r * 255), static_cast<Uint8>(options_.barColor.g * 255),
                  static_cast<Uint8>(options_.barColor.b * 255), 255};
@@ -119,7 +119,7 @@ void Window::RenderFrame(ui::Canvas& canvas) {
   ui::Rect design{0, 0, options_.designSize.x, options_.designSize.y};
   draw_->PushClip(design);
   draw_->FillRect(design, options_.background);
-  ui::PaintCanvas(*draw_, canvas);
+  ui::PaintUiRoot(*draw_, uiRoot);
   draw_->PopClip();
 }
 

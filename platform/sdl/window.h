@@ -10,7 +10,7 @@
 
 #include "platform/sdl/png.h"
 #include "platform/sdl/sdl_draw.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -26,7 +26,7 @@ struct WindowOptions {
   bool vsync = true;
   // SDL's software renderer (always used offscreen).
   bool software = false;
-  ui::Vec2 designSize{ui::Canvas::kDesignWidth, ui::Canvas::kDesignHeight};
+  ui::Vec2 designSize{ui::UiRoot::kDesignWidth, ui::UiRoot::kDesignHeight};
   ui::Color barColor = ui::Color::Black();
   ui::Color background{0.09f, 0.10f, 0.14f, 1.0f};
 };
@@ -59,8 +59,8 @@ class Window {
   ui::Vec2 WindowToDesign(float wx, float wy) const;
   ui::Vec2 DesignToWindow(ui::Vec2 design) const;
 
-  // Draws a frame of the canvas into the back buffer (not shown yet).
-  void RenderFrame(ui::Canvas& canvas);
+  // Draws a frame of the UI root into the back buffer (not shown yet).
+  void RenderFrame(ui::UiRoot& uiRoot);
   // Shows the drawn frame.
   void Present();
   // The drawn frame's pixels (between RenderFrame and Present).

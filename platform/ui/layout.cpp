@@ -76,14 +76,14 @@ void LayoutListItems(List& list, const Frame& inner) {
     float rowLen = 0.0f;
     for (std::size_t k = i; k < end; ++k) {
       const Widget* w = WidgetOf(*items[k]);
-      RectTransform t = w ? w->rect : RectTransform{};
+      Placement t = w ? w->rect : Placement{};
       float len = vertical ? ItemLength(t.anchorMin.y, t.anchorMax.y, t.size.y, 0.0f)
                            : ItemLength(t.anchorMin.x, t.anchorMax.x, t.size.x, 0.0f);
       rowLen = std::max(rowLen, len);
     }
     for (std::size_t k = i; k < end; ++k) {
       const Widget* w = WidgetOf(*items[k]);
-      RectTransform t = w ? w->rect : RectTransform{};
+      Placement t = w ? w->rect : Placement{};
       float across = static_cast<float>(k - i) * (acrossCell + list.spacing);
       float acrossItem = vertical ? ItemLength(t.anchorMin.x, t.anchorMax.x, t.size.x, acrossCell)
                                   : ItemLength(t.anchorMin.y, t.anchorMax.y, t.size.y, acrossCell);

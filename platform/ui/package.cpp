@@ -79,10 +79,10 @@ struct NodeSpec {
   std::string ref;  // "Resource" or "Package/Resource"
   bool named = false;  // the name was written in the file
   std::string where;
-  std::optional<RectTransform> rect;
+  std::optional<Placement> rect;
   StylePatch style;
   std::optional<std::string> text, placeholder, sprite, direction, item;
-  std::optional<bool> visible, interactable, touchable, opaque, modal, grayed, fillVertical, flipX, flipY, preserveAspect, on,
+  std::optional<bool> visible, interactable, touchable, opaque, modal, grayed, fillVertical, flipX, flipY, keepAspect, on,
       password;
   std::optional<int> sortingOrder, columns, maxLength, rows, count, selected;
   std::optional<float> alpha, fillAmount, value, min, max, spacing, padding;
@@ -98,7 +98,7 @@ const std::set<std::string, std::less<>> kTypes{"panel", "text", "image", "butto
 const std::set<std::string, std::less<>> kNodeKeys{
     "type", "name", "ref", "rect", "class", "style", "text", "placeholder", "sprite", "visible", "interactable",
     "touchable", "opaque", "modal", "grayed", "sortingOrder", "alpha", "fillAmount", "fillVertical", "flipX", "flipY",
-    "preserveAspect", "value", "min", "max", "on", "items", "selected", "item", "count", "direction", "columns",
+    "keepAspect", "value", "min", "max", "on", "items", "selected", "item", "count", "direction", "columns",
     "spacing", "padding", "maxLength", "password", "rows", "children", "controllers", "transitions"};
 
 // Keys starting with "//" are comments anywhere in a file.
@@ -189,9 +189,9 @@ void AxisMargins(float aMin, float aMax, float pivot, float lead, float trail, f
   }
 }
 
-RectTransform ParseRect(const json& j, const std::string& where) {
+Placement ParseRect(const json& j, const std::string& where) {
   if (!j.is_object()) Fail(where, "expected a rect object");
-  RectTransform t;
+  Placement t;
   if (j.contains("anchor")) {
     const json& a = j["anchor"];
     if (a.is_string()) {
@@ -352,7 +352,7 @@ class FileParser {
     boolean("visible", n.visible), boolean("interactable", n.interactable), boolean("touchable", n.touchable);
     boolean("opaque", n.opaque), boolean("modal", n.modal), boolean("grayed", n.grayed);
     boolean("fillVertical", n.fillVertical), boolean("flipX", n.flipX), boolean("flipY", n.flipY);
-    boolean("preserveAspect", n.preserveAspect), boolean("on", n.on), boolean("password", n.password);
+    boolean("keepAspect", n.keepAspect), boolean("on", n.on), boolean("password", n.password);
     integer("sortingOrder", n.sortingOrder), integer("columns", n.columns), integer("maxLength", n.maxLength);
     integer("rows", n.rows), integer("count", n.count), integer("selected", n.selected);
     number("alpha", n.alpha), number("fillAmount", n.fillAmount), number("value", n.value), number("min", n.min);
@@ -582,7 +582,7 @@ Widget& MakeWidget(GameObject& obj, const NodeSpec& n) {
     if (n.fillVertical) img.fillVertical = *n.fillVertical;
     if (n.flipX) img.flipX = *n.flipX;
     if (n.flipY) img.flipY = *n.flipY;
-    if (n.preserveAspect) img.preserveAspect = *n.preserveAspect;
+    if (n.keepAspect) img.keepAspect = *n.keepAspect;
     return img;
   }
   if (n.type == "button") {

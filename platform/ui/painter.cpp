@@ -73,7 +73,7 @@ void PaintImage(Ctx& c, const Image& img) {
     Box(c.dc, part, img.style, tint, img.screenAlpha, img.screenScale, false);
     return;
   }
-  if (img.preserveAspect) {
+  if (img.keepAspect) {
     float aspect = SpriteLibrary::Shared().Aspect(img.sprite);
     float w = std::min(r.w, r.h * aspect), h = w / aspect;
     r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
@@ -248,7 +248,7 @@ void PaintCombo(Ctx& c, ComboBox& cb) {
 
 void PaintDropdown(Ctx& c, const ComboBox& cb) {
   const Style& s = cb.style;
-  Rect all = Canvas::DropdownRect(cb);
+  Rect all = UiRoot::DropdownRect(cb);
   Style box = s;
   box.shadow = {0, 0, 0, 0.35f};
   Box(c.dc, all, box, s.fill, 1.0f, cb.screenScale, false);
@@ -257,7 +257,7 @@ void PaintDropdown(Ctx& c, const ComboBox& cb) {
   ts.shadow = Color::Clear();
   int rows = static_cast<int>(all.h / std::max(1.0f, cb.screenRect.h) + 0.5f);
   for (int i = 0; i < rows && i < static_cast<int>(cb.items.size()); ++i) {
-    Rect row = Canvas::DropdownRow(cb, i);
+    Rect row = UiRoot::DropdownRow(cb, i);
     if (i == cb.SelectedIndex()) c.dc.FillRoundedRect(row.Inset(3), s.radius * 0.6f, s.accent.Faded(0.25f), s.accent.Faded(0.25f));
     c.dc.DrawText(cb.items[static_cast<std::size_t>(i)], row.Inset(12.0f * cb.screenScale, 0, 12.0f * cb.screenScale, 0), ts);
   }
@@ -312,9 +312,9 @@ void PaintTree(DrawContext& dc, GameObject& root) {
   for (ComboBox* cb : c.dropped) PaintDropdown(c, *cb);
 }
 
-void PaintCanvas(DrawContext& dc, Canvas& canvas) {
-  canvas.Layout();
-  PaintTree(dc, canvas.gameObject());
+void PaintUiRoot(DrawContext& dc, UiRoot& uiRoot) {
+  uiRoot.Layout();
+  PaintTree(dc, uiRoot.gameObject());
 }
 
 }  // namespace dd::platform::ui

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "platform/scene.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/draw.h"
 
 namespace dd::platform::ui {
 
-// Lays the canvas out and draws it.
-void PaintCanvas(DrawContext& dc, Canvas& canvas);
+// Lays the UI root out and draws it.
+void PaintUiRoot(DrawContext& dc, UiRoot& uiRoot);
 // Draws `root` and the objects under it as they were last laid out.
 void PaintTree(DrawContext& dc, GameObject& root);
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 
 namespace dd::platform::ui {
 

@@ -160,9 +160,9 @@ void WriteProperty(GameObject& obj, TweenProperty p, float value) {
   }
 }
 
-// ---- Tweener ----
+// ---- TweenRunner ----
 
-void Tweener::Write(const Running& r, float fraction) {
+void TweenRunner::Write(const Running& r, float fraction) {
   float v = r.from + (r.spec.to - r.from) * Ease(r.spec.easing, fraction);
   if (r.spec.property == TweenProperty::Custom) {
     if (r.spec.setter) r.spec.setter(v);
@@ -171,7 +171,7 @@ void Tweener::Write(const Running& r, float fraction) {
   }
 }
 
-Tweener::Id Tweener::Play(TweenSpec spec, std::function<void()> onComplete) {
+TweenRunner::Id TweenRunner::Play(TweenSpec spec, std::function<void()> onComplete) {
   Running r;
   r.id = nextId_++;
   r.from = spec.from ? *spec.from : ReadProperty(gameObject(), spec.property);
@@ -185,7 +185,7 @@ Tweener::Id Tweener::Play(TweenSpec spec, std::function<void()> onComplete) {
   return id;
 }
 
-void Tweener::Kill(Id id, bool complete) {
+void TweenRunner::Kill(Id id, bool complete) {
   auto it = std::find_if(tweens_.begin(), tweens_.end(), [id](const Running& r) { return r.id == id; });
   if (it == tweens_.end()) return;
   Running r = std::move(*it);
@@ -196,17 +196,17 @@ void Tweener::Kill(Id id, bool complete) {
   }
 }
 
-void Tweener::KillAll(bool complete) {
+void TweenRunner::KillAll(bool complete) {
   std::vector<Id> ids;
   for (const Running& r : tweens_) ids.push_back(r.id);
   for (Id id : ids) Kill(id, complete);
 }
 
-bool Tweener::IsPlaying(Id id) const {
+bool TweenRunner::IsPlaying(Id id) const {
   return std::any_of(tweens_.begin(), tweens_.end(), [id](const Running& r) { return r.id == id; });
 }
 
-void Tweener::Advance(double scaledSeconds, double unscaledSeconds) {
+void TweenRunner::Advance(double scaledSeconds, double unscaledSeconds) {
   // Completions may start or kill tweens, so walk by id over a snapshot.
   std::vector<Id> ids;
   for (const Running& r : tweens_) ids.push_back(r.id);
@@ -227,14 +227,14 @@ void Tweener::Advance(double scaledSeconds, double unscaledSeconds) {
   }
 }
 
-void Tweener::Update() {
+void TweenRunner::Update() {
   const FrameTime& t = world().Time();
   Advance(t.deltaTime, t.unscaledDeltaTime);
 }
 
-Tweener& TweenerOf(GameObject& obj) {
-  if (Tweener* t = obj.GetComponent<Tweener>()) return *t;
-  return obj.AddComponent<Tweener>();
+TweenRunner& TweenRunnerOf(GameObject& obj) {
+  if (TweenRunner* t = obj.GetComponent<TweenRunner>()) return *t;
+  return obj.AddComponent<TweenRunner>();
 }
 
 // ---- Transitions ----
@@ -278,9 +278,9 @@ bool Transitions::Play(const std::string& name, std::function<void()> onComplete
   }
   *left = static_cast<int>(starts.size()) + 1;
   for (auto& [target, spec] : starts) {
-    Tweener& tw = TweenerOf(*target);
-    Tweener::Id id = tw.Play(*spec, finish);
-    set.running.emplace_back(tw.HandleAs<Tweener>(), id);
+    TweenRunner& tw = TweenRunnerOf(*target);
+    TweenRunner::Id id = tw.Play(*spec, finish);
+    set.running.emplace_back(tw.HandleAs<TweenRunner>(), id);
   }
   finish();  // the extra count taken above
   return true;
@@ -293,14 +293,14 @@ void Transitions::Stop(const std::string& name, bool complete) {
   it->second.running.clear();
   if (!complete) ++*it->second.generation;  // completions of the stopped run are ignored
   for (auto& [h, id] : running)
-    if (Tweener* t = h.Get()) t->Kill(id, complete);
+    if (TweenRunner* t = h.Get()) t->Kill(id, complete);
 }
 
 bool Transitions::IsPlaying(const std::string& name) const {
   auto it = sets_.find(name);
   if (it == sets_.end()) return false;
   for (const auto& [h, id] : it->second.running)
-    if (const Tweener* t = h.Get(); t && t->IsPlaying(id)) return true;
+    if (const TweenRunner* t = h.Get(); t && t->IsPlaying(id)) return true;
   return false;
 }
 

@@ -52,8 +52,8 @@ struct TweenSpec {
   std::function<void(float)> setter;
 };
 
-// Runs the tweens of one object. Added to an object on first use by TweenerOf.
-class Tweener : public Component {
+// Runs the tweens of one object. Added to an object on first use by TweenRunnerOf.
+class TweenRunner : public Component {
  public:
   using Id = int;
 
@@ -87,7 +87,7 @@ class Tweener : public Component {
 };
 
 // The object's tweener, added when it has none.
-Tweener& TweenerOf(GameObject& obj);
+TweenRunner& TweenRunnerOf(GameObject& obj);
 
 // Named transitions of an object, each a set of tweens on it or its children.
 class Transitions : public Component {
@@ -105,7 +105,7 @@ class Transitions : public Component {
  private:
   struct Set_ {
     std::vector<TweenSpec> tweens;
-    std::vector<std::pair<Handle<Tweener>, Tweener::Id>> running;
+    std::vector<std::pair<Handle<TweenRunner>, TweenRunner::Id>> running;
     std::shared_ptr<int> generation = std::make_shared<int>(0);
   };
   std::map<std::string, Set_> sets_;

@@ -2,9 +2,9 @@
 // them and tests read and click them; a renderer draws them. The visible flag is the object's
 // active flag.
 //
-// Every widget has a rect (anchors, pivot, position, size, scale; see rect_transform.h), a
+// Every widget has a rect (anchors, pivot, position, size, scale; see placement.h), a
 // style, an alpha and input flags. The layout (layout.h) writes the rect each widget has on the
-// screen; the canvas (canvas.h) routes pointer input to the topmost widget under a point.
+// screen; the UI root (ui_root.h) routes pointer input to the topmost widget under a point.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@
 #include "platform/scene.h"
 #include "platform/signal.h"
 #include "platform/ui/geometry.h"
-#include "platform/ui/rect_transform.h"
+#include "platform/ui/placement.h"
 
 namespace dd::platform::ui {
 
@@ -62,7 +62,7 @@ class Widget : public Component {
   void SetVisible(bool v) { gameObject().SetActive(v); }
   bool interactable = true;
 
-  RectTransform rect;
+  Placement rect;
   Style style;
   // Multiplies into the alpha of everything the widget and its children draw.
   float alpha = 1.0f;
@@ -116,7 +116,7 @@ class Image : public Widget {
   bool flipX = false;
   bool flipY = false;
   // Keeps the sprite's aspect inside the rect instead of stretching it.
-  bool preserveAspect = false;
+  bool keepAspect = false;
 };
 
 class Button : public Widget {
@@ -129,7 +129,7 @@ class Button : public Widget {
   std::string sprite;
   // The caption, drawn with the style's text settings; may carry rich-text tags.
   std::string label;
-  // Pointer states, kept by the canvas.
+  // Pointer states, kept by the UI root.
   bool hovered = false;
   bool pressed = false;
 };
@@ -207,7 +207,7 @@ class List : public Widget {
   mutable std::vector<Handle<GameObject>> items_;
 };
 
-// A one-line text field. The canvas focuses it on a tap and feeds it typed text.
+// A one-line text field. The UI root focuses it on a tap and feeds it typed text.
 class TextInput : public Widget {
  public:
   TextInput();
@@ -242,7 +242,7 @@ class ComboBox : public Widget {
   bool SetSelectedIndex(int index);
   // "" when nothing is selected.
   std::string SelectedText() const;
-  // Kept by the canvas: the item list is dropped down.
+  // Kept by the UI root: the item list is dropped down.
   bool dropped = false;
   // Rows shown when dropped.
   int visibleRows = 5;

@@ -17,14 +17,14 @@
 #include "platform/sdl/app.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/window.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/package.h"
 #include "platform/wall_clock.h"
 
 using namespace dd::platform;
 using namespace dd::platform::sdl;
 using dd::platform::ui::Button;
-using dd::platform::ui::Canvas;
+using dd::platform::ui::UiRoot;
 using dd::platform::ui::Panel;
 using dd::platform::ui::Vec2;
 
@@ -65,12 +65,12 @@ struct SdlFixture : ::testing::Test {
     std::string err;
     window = Window::Create(o, &err);
     ASSERT_NE(window, nullptr) << err;
-    canvas = &ui::CreateWidget<Canvas>(world, "UIRoot");
-    canvas->gameObject().AddComponent<LifeLog>();
-    main = lib.CreateComponent(world, "Test", "Main", &canvas->gameObject());
+    uiRoot = &ui::CreateWidget<UiRoot>(world, "UIRoot");
+    uiRoot->gameObject().AddComponent<LifeLog>();
+    main = lib.CreateComponent(world, "Test", "Main", &uiRoot->gameObject());
     ASSERT_NE(main, nullptr);
-    app = std::make_unique<App>(world, CanvasNamed(world), *window);
-    canvas->Layout();
+    app = std::make_unique<App>(world, UiRootNamed(world), *window);
+    uiRoot->Layout();
   }
   void TearDown() override { gLife = nullptr; }
 
@@ -98,7 +98,7 @@ struct SdlFixture : ::testing::Test {
   World world{WorldServices{&random, &wall, nullptr}};
   ui::PackageLibrary lib{kData / "ui"};
   std::unique_ptr<Window> window;
-  Canvas* canvas = nullptr;
+  UiRoot* uiRoot = nullptr;
   GameObject* main = nullptr;
   std::unique_ptr<App> app;
 };
@@ -199,7 +199,7 @@ TEST_F(SdlFixture, AModalPopUpBlocksTheButtonUnderIt) {
   auto& yes = Get<Button>("yesBtn");
   int yesClicks = 0;
   yes.onClick.Add([&yesClicks] { ++yesClicks; });
-  canvas->Layout();
+  uiRoot->Layout();
   Click(ok.screenRect.Center());
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(dimTaps, 1);
@@ -208,7 +208,7 @@ TEST_F(SdlFixture, AModalPopUpBlocksTheButtonUnderIt) {
 }
 
 TEST_F(SdlFixture, ARenderedFrameHasTheWidgetsPixels) {
-  window->RenderFrame(*canvas);
+  window->RenderFrame(*uiRoot);
   RgbaImage img = window->Capture();
   window->Present();
   ASSERT_EQ(img.width, 540);
@@ -237,7 +237,7 @@ TEST_F(SdlFixture, ARenderedFrameHasTheWidgetsPixels) {
   // In a wider window the sides are black bars.
   SDL_SetWindowSize(window->Native(), 1080, 960);
   app->Events().Pump();
-  window->RenderFrame(*canvas);
+  window->RenderFrame(*uiRoot);
   img = window->Capture();
   window->Present();
   ASSERT_EQ(img.width, 1080);
@@ -250,7 +250,7 @@ TEST_F(SdlFixture, ARenderedFrameHasTheWidgetsPixels) {
 TEST_F(SdlFixture, ScriptsClickTypeAndTakeScreenshots) {
   int clicks = 0, backs = 0;
   Get<Button>("okBtn").onClick.Add([&clicks] { ++clicks; });
-  canvas->onBack.Add([&backs] { ++backs; });
+  uiRoot->onBack.Add([&backs] { ++backs; });
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("dd_shots_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
 
@@ -301,11 +301,40 @@ TEST_F(SdlFixture, WindowEventsBecomePauseFocusAndQuit) {
   app->Quit();
   EXPECT_EQ(life.size(), 1u) << "sent once";
 
-  App again(world, CanvasNamed(world), *window);
+  App again(world, UiRootNamed(world), *window);
   SDL_Event q{};
   q.type = SDL_QUIT;
   SDL_PushEvent(&q);
   life.clear();
   EXPECT_EQ(again.Run(), 0) << "the window was closed before the first frame";
   EXPECT_EQ(life, std::vector<std::string>{"quit"});
+}
+
+TEST(RunWindowedTest, RunsAScriptOffscreenOrNamesTheFailingStep) {
+  std::vector<std::string> life;
+  gLife = &life;
+  Random random{1};
+  ManualWallClock wall;
+  World world{WorldServices{&random, &wall, nullptr}};
+  ui::PackageLibrary lib{kData / "ui"};
+  auto& uiRoot = ui::CreateWidget<UiRoot>(world, "UIRoot");
+  uiRoot.gameObject().AddComponent<LifeLog>();
+  ASSERT_NE(lib.CreateComponent(world, "Test", "Main", &uiRoot.gameObject()), nullptr);
+
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("dd_run_" + std::to_string(::getpid()));
+  RunOptions options;
+  options.window.offscreen = true;
+  options.script = kData / "scripts/smoke.ui";
+  options.screenshotDir = dir;
+  std::string err;
+  EXPECT_EQ(RunWindowed(world, options, &err), 0) << err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "main.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "after.png"));
+  EXPECT_EQ(life, std::vector<std::string>{"quit"});
+
+  options.script = kData / "scripts/none.ui";
+  EXPECT_EQ(RunWindowed(world, options, &err), 1);
+  EXPECT_NE(err.find("none.ui"), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+  gLife = nullptr;
 }

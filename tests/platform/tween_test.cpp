@@ -58,7 +58,7 @@ struct TweenFixture : ::testing::Test {
 
 TEST_F(TweenFixture, TweensFollowGameOrRealTime) {
   auto& panel = CreateWidget<Panel>(world, "p");
-  Tweener& tw = TweenerOf(panel.gameObject());
+  TweenRunner& tw = TweenRunnerOf(panel.gameObject());
   int done = 0;
   TweenSpec fade;
   fade.property = TweenProperty::Alpha;

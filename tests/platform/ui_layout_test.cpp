@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/ui/layout.h"
-#include "platform/ui/rect_transform.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/widgets.h"
 #include "platform/wall_clock.h"
 
@@ -30,7 +30,7 @@ struct LayoutFixture : ::testing::Test {
   World world{WorldServices{&random, &wall, nullptr}};
 
   template <typename W = Panel>
-  W& Make(const std::string& name, GameObject* parent, RectTransform rect) {
+  W& Make(const std::string& name, GameObject* parent, Placement rect) {
     W& w = CreateWidget<W>(world, name, parent);
     w.rect = rect;
     return w;
@@ -39,26 +39,26 @@ struct LayoutFixture : ::testing::Test {
 
 }  // namespace
 
-TEST(RectTransformTest, ResolvesAnchorsPivotsAndMargins) {
+TEST(PlacementTest, ResolvesAnchorsPivotsAndMargins) {
   const Rect parent{100, 50, 400, 200};
   struct Case {
     const char* what;
-    RectTransform t;
+    Placement t;
     Rect want;
   };
-  RectTransform pivotTopLeftInCenter = RectTransform::Anchored(AnchorPreset::Center, {10, -10}, {40, 20});
+  Placement pivotTopLeftInCenter = Placement::Anchored(AnchorPreset::Center, {10, -10}, {40, 20});
   pivotTopLeftInCenter.pivot = {0, 0};
   const Case cases[] = {
-      {"default fills the parent", RectTransform{}, parent},
-      {"fill with a margin", RectTransform::Fill(10), {110, 60, 380, 180}},
-      {"centre, fixed size", RectTransform::Anchored(AnchorPreset::Center, {0, 0}, {40, 20}), {280, 140, 40, 20}},
-      {"top-left, moved in", RectTransform::Anchored(AnchorPreset::TopLeft, {5, 6}, {40, 20}), {105, 56, 40, 20}},
-      {"bottom-right, moved in", RectTransform::Anchored(AnchorPreset::BottomRight, {-5, -6}, {40, 20}), {455, 224, 40, 20}},
-      {"top edge, centred", RectTransform::Anchored(AnchorPreset::Top, {0, 8}, {100, 30}), {250, 58, 100, 30}},
+      {"default fills the parent", Placement{}, parent},
+      {"fill with a margin", Placement::Fill(10), {110, 60, 380, 180}},
+      {"centre, fixed size", Placement::Anchored(AnchorPreset::Center, {0, 0}, {40, 20}), {280, 140, 40, 20}},
+      {"top-left, moved in", Placement::Anchored(AnchorPreset::TopLeft, {5, 6}, {40, 20}), {105, 56, 40, 20}},
+      {"bottom-right, moved in", Placement::Anchored(AnchorPreset::BottomRight, {-5, -6}, {40, 20}), {455, 224, 40, 20}},
+      {"top edge, centred", Placement::Anchored(AnchorPreset::Top, {0, 8}, {100, 30}), {250, 58, 100, 30}},
       {"pivot at its top-left, anchored at the centre", pivotTopLeftInCenter, {310, 140, 40, 20}},
-      {"stretched along the top", RectTransform::Anchored(AnchorPreset::StretchTop, {0, 0}, {-20, 30}), {110, 50, 380, 30}},
-      {"stretched down the right", RectTransform::Anchored(AnchorPreset::StretchRight, {0, 0}, {50, 0}), {450, 50, 50, 200}},
-      {"margins left 10 top 20 right 30 bottom 40", RectTransform{}.SetMargins(10, 20, 30, 40), {110, 70, 360, 140}},
+      {"stretched along the top", Placement::Anchored(AnchorPreset::StretchTop, {0, 0}, {-20, 30}), {110, 50, 380, 30}},
+      {"stretched down the right", Placement::Anchored(AnchorPreset::StretchRight, {0, 0}, {50, 0}), {450, 50, 50, 200}},
+      {"margins left 10 top 20 right 30 bottom 40", Placement{}.SetMargins(10, 20, 30, 40), {110, 70, 360, 140}},
   };
   for (const Case& c : cases) ExpectRect(ResolveRect(c.t, parent), c.want, c.what);
 
@@ -67,10 +67,10 @@ TEST(RectTransformTest, ResolvesAnchorsPivotsAndMargins) {
 }
 
 TEST_F(LayoutFixture, ScaleAlphaAndOrderPassDownTheTree) {
-  auto& root = Make("root", nullptr, RectTransform{});
-  auto& box = Make("box", &root.gameObject(), RectTransform::Anchored(AnchorPreset::Center, {0, 0}, {200, 100}));
-  auto& child = Make("child", &box.gameObject(), RectTransform::Anchored(AnchorPreset::TopLeft, {0, 0}, {50, 50}));
-  auto& text = Make<Text>("label", &child.gameObject(), RectTransform{});
+  auto& root = Make("root", nullptr, Placement{});
+  auto& box = Make("box", &root.gameObject(), Placement::Anchored(AnchorPreset::Center, {0, 0}, {200, 100}));
+  auto& child = Make("child", &box.gameObject(), Placement::Anchored(AnchorPreset::TopLeft, {0, 0}, {50, 50}));
+  auto& text = Make<Text>("label", &child.gameObject(), Placement{});
   box.rect.scale = {0.5f, 0.5f};
   box.alpha = 0.5f;
   child.alpha = 0.5f;
@@ -85,8 +85,8 @@ TEST_F(LayoutFixture, ScaleAlphaAndOrderPassDownTheTree) {
   EXPECT_FLOAT_EQ(text.screenScale, 0.5f);
 
   // Sorting order, stable among equals.
-  auto& a = Make("a", &root.gameObject(), RectTransform{});
-  auto& b = Make("b", &root.gameObject(), RectTransform{});
+  auto& a = Make("a", &root.gameObject(), Placement{});
+  auto& b = Make("b", &root.gameObject(), Placement{});
   a.sortingOrder = 5;
   std::vector<std::string> order;
   for (GameObject* o : DrawOrderChildren(root.gameObject())) order.push_back(o->Name());
@@ -95,13 +95,13 @@ TEST_F(LayoutFixture, ScaleAlphaAndOrderPassDownTheTree) {
 }
 
 TEST_F(LayoutFixture, ListsStackGridAndScrollTheirItems) {
-  auto& root = Make("root", nullptr, RectTransform{});
-  auto& list = Make<List>("list", &root.gameObject(), RectTransform::Anchored(AnchorPreset::TopLeft, {0, 0}, {300, 200}));
+  auto& root = Make("root", nullptr, Placement{});
+  auto& list = Make<List>("list", &root.gameObject(), Placement::Anchored(AnchorPreset::TopLeft, {0, 0}, {300, 200}));
   list.spacing = 10;
   list.padding = 5;
   list.itemFactory = [this](GameObject& parent) {
     auto& row = CreateWidget<Panel>(world, "row", &parent);
-    row.rect = RectTransform::Anchored(AnchorPreset::StretchTop, {0, 0}, {0, 50});
+    row.rect = Placement::Anchored(AnchorPreset::StretchTop, {0, 0}, {0, 50});
     return &row.gameObject();
   };
   std::vector<int> rendered;
@@ -133,7 +133,7 @@ TEST_F(LayoutFixture, ListsStackGridAndScrollTheirItems) {
   ExpectRect(rowRect(2), {5, 65, 290, 50}, "after a hidden row");
   list.ItemAt(1)->SetActive(true);
   list.columns = 2;
-  for (int i = 0; i < list.NumItems(); ++i) WidgetOf(*list.ItemAt(i))->rect = RectTransform::Anchored(AnchorPreset::TopLeft, {0, 0}, {100, 40});
+  for (int i = 0; i < list.NumItems(); ++i) WidgetOf(*list.ItemAt(i))->rect = Placement::Anchored(AnchorPreset::TopLeft, {0, 0}, {100, 40});
   LayoutTree(root.gameObject(), {0, 0, 540, 960});
   ExpectRect(rowRect(1), {5 + 140 + 10, 5, 100, 40}, "second column: half of 290 less the spacing");
   ExpectRect(rowRect(2), {5, 55, 100, 40}, "second row");

@@ -84,7 +84,7 @@ TEST_F(PackageFixture, TestPackageCreatesEveryNamedWidget) {
   auto* ok = main->FindDescendant("okBtn")->GetComponent<Button>();
   EXPECT_EQ(ok->label, "OK");
   EXPECT_FLOAT_EQ(ok->style.radius, 12.0f);
-  EXPECT_EQ(ok->rect, RectTransform::Anchored(AnchorPreset::Top, {0, 120}, {240, 72}));
+  EXPECT_EQ(ok->rect, Placement::Anchored(AnchorPreset::Top, {0, 120}, {240, 72}));
   auto* off = main->FindDescendant("offBtn")->GetComponent<Button>();
   EXPECT_FALSE(off->interactable);
   EXPECT_NEAR(off->style.fill.r, 0xd9 / 255.0f, 1e-6) << "the later class wins";

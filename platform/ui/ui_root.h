@@ -2,7 +2,7 @@
 // screens live. It lays the tree out and routes input: pointer presses go to the topmost
 // touchable widget under the point, a visible modal widget blocks everything drawn before it,
 // buttons get hover and pressed states, a drag inside a list scrolls it, text fields take typed
-// text, Escape is the back key. Input arrives in design units from whatever drives the canvas
+// text, Escape is the back key. Input arrives in design units from whatever drives the UI root
 // (the SDL window, a script, a test).
 #pragma once
 
@@ -26,7 +26,7 @@ struct DrawEntry {
 // Every visible widget under `root`, in drawing order (run LayoutTree first).
 void CollectDrawOrder(GameObject& root, std::vector<DrawEntry>& out);
 
-class Canvas : public Widget {
+class UiRoot : public Widget {
  public:
   static constexpr float kDesignWidth = 540.0f;
   static constexpr float kDesignHeight = 960.0f;
@@ -86,7 +86,7 @@ class Canvas : public Widget {
   std::vector<DrawEntry> scratch_;
 };
 
-// The canvas above `obj` (or on it), or null.
-Canvas* FindCanvas(const GameObject& obj);
+// The UI root above `obj` (or on it), or null.
+UiRoot* FindUiRoot(const GameObject& obj);
 
 }  // namespace dd::platform::ui

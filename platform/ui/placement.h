@@ -29,7 +29,7 @@ enum class AnchorPreset : int {
 // Names as written in layout files: "top-left", "top", ..., "stretch", "stretch-top", ...
 std::optional<AnchorPreset> ParseAnchorPreset(std::string_view name);
 
-struct RectTransform {
+struct Placement {
   // The default fills the parent exactly.
   Vec2 anchorMin{0.0f, 0.0f};
   Vec2 anchorMax{1.0f, 1.0f};
@@ -40,17 +40,17 @@ struct RectTransform {
 
   // Anchors and pivot of the preset (the pivot goes to the anchor point, or the middle of a
   // stretched axis); position and size stay.
-  RectTransform& SetAnchors(AnchorPreset preset);
+  Placement& SetAnchors(AnchorPreset preset);
   // Insets from the edges of the anchor span, for stretched axes (left, top, right, bottom).
-  RectTransform& SetMargins(float left, float top, float right, float bottom);
+  Placement& SetMargins(float left, float top, float right, float bottom);
 
-  static RectTransform Fill(float margin = 0.0f);
-  static RectTransform Anchored(AnchorPreset preset, Vec2 position, Vec2 size);
-  bool operator==(const RectTransform&) const = default;
+  static Placement Fill(float margin = 0.0f);
+  static Placement Anchored(AnchorPreset preset, Vec2 position, Vec2 size);
+  bool operator==(const Placement&) const = default;
 };
 
 // The widget's rect inside `parent`, before its scale.
-Rect ResolveRect(const RectTransform& t, const Rect& parent);
+Rect ResolveRect(const Placement& t, const Rect& parent);
 
 // A mapping from a widget's local space to the screen: screen = offset + scale * local.
 struct Affine {

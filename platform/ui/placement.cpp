@@ -1,5 +1,5 @@
 // Anchor presets and the rect computation.
-#include "platform/ui/rect_transform.h"
+#include "platform/ui/placement.h"
 
 #include <array>
 #include <cmath>
@@ -59,7 +59,7 @@ std::optional<AnchorPreset> ParseAnchorPreset(std::string_view name) {
   return std::nullopt;
 }
 
-RectTransform& RectTransform::SetAnchors(AnchorPreset preset) {
+Placement& Placement::SetAnchors(AnchorPreset preset) {
   const PresetInfo& i = Info(preset);
   anchorMin = i.min;
   anchorMax = i.max;
@@ -67,28 +67,28 @@ RectTransform& RectTransform::SetAnchors(AnchorPreset preset) {
   return *this;
 }
 
-RectTransform& RectTransform::SetMargins(float left, float top, float right, float bottom) {
+Placement& Placement::SetMargins(float left, float top, float right, float bottom) {
   // Length = span - left - right, and the pivot sits where those edges put it.
   size = {-(left + right), -(top + bottom)};
   position = {left * (1 - pivot.x) - right * pivot.x, top * (1 - pivot.y) - bottom * pivot.y};
   return *this;
 }
 
-RectTransform RectTransform::Fill(float margin) {
-  RectTransform t;
+Placement Placement::Fill(float margin) {
+  Placement t;
   t.SetMargins(margin, margin, margin, margin);
   return t;
 }
 
-RectTransform RectTransform::Anchored(AnchorPreset preset, Vec2 position, Vec2 size) {
-  RectTransform t;
+Placement Placement::Anchored(AnchorPreset preset, Vec2 position, Vec2 size) {
+  Placement t;
   t.SetAnchors(preset);
   t.position = position;
   t.size = size;
   return t;
 }
 
-Rect ResolveRect(const RectTransform& t, const Rect& parent) {
+Rect ResolveRect(const Placement& t, const Rect& parent) {
   auto [x, w] = Axis(parent.x, parent.w, t.anchorMin.x, t.anchorMax.x, t.pivot.x, t.position.x, t.size.x);
   auto [y, h] = Axis(parent.y, parent.h, t.anchorMin.y, t.anchorMax.y, t.pivot.y, t.position.y, t.size.y);
   return {x, y, std::max(0.0f, w), std::max(0.0f, h)};

@@ -1,5 +1,5 @@
-// Draw order, hit testing and input routing of the canvas.
-#include "platform/ui/canvas.h"
+// Draw order, hit testing and input routing of the UI root.
+#include "platform/ui/ui_root.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,15 +44,15 @@ List* ListAbove(const Widget& w) {
 
 void CollectDrawOrder(GameObject& root, std::vector<DrawEntry>& out) { Collect(root, kEverywhere, true, out); }
 
-Canvas* FindCanvas(const GameObject& obj) {
+UiRoot* FindUiRoot(const GameObject& obj) {
   for (const GameObject* o = &obj; o; o = o->Parent())
-    if (auto* c = o->GetComponent<Canvas>()) return c;
+    if (auto* c = o->GetComponent<UiRoot>()) return c;
   return nullptr;
 }
 
-void Canvas::Layout() { LayoutTree(gameObject(), Rect{0, 0, designSize.x, designSize.y}); }
+void UiRoot::Layout() { LayoutTree(gameObject(), Rect{0, 0, designSize.x, designSize.y}); }
 
-Widget* Canvas::HitTest(Vec2 p) {
+Widget* UiRoot::HitTest(Vec2 p) {
   Layout();
   scratch_.clear();
   CollectDrawOrder(gameObject(), scratch_);
@@ -67,24 +67,24 @@ Widget* Canvas::HitTest(Vec2 p) {
   return nullptr;
 }
 
-Rect Canvas::DropdownRect(const ComboBox& combo) {
+Rect UiRoot::DropdownRect(const ComboBox& combo) {
   const Rect& r = combo.screenRect;
   int rows = std::clamp(static_cast<int>(combo.items.size()), 1, std::max(1, combo.visibleRows));
   return {r.x, r.Bottom(), r.w, r.h * static_cast<float>(rows)};
 }
 
-Rect Canvas::DropdownRow(const ComboBox& combo, int row) {
+Rect UiRoot::DropdownRow(const ComboBox& combo, int row) {
   const Rect& r = combo.screenRect;
   return {r.x, r.Bottom() + r.h * static_cast<float>(row), r.w, r.h};
 }
 
-void Canvas::Focus(TextInput* input) {
+void UiRoot::Focus(TextInput* input) {
   if (TextInput* old = focused_.Get(); old && old != input) old->focused = false;
   focused_ = input ? input->HandleAs<TextInput>() : Handle<TextInput>{};
   if (input) input->focused = true;
 }
 
-void Canvas::SetHovered(Widget* w) {
+void UiRoot::SetHovered(Widget* w) {
   auto* b = dynamic_cast<Button*>(w);
   Button* old = hovered_.Get();
   if (old == b) return;
@@ -93,7 +93,7 @@ void Canvas::SetHovered(Widget* w) {
   if (b) b->hovered = true;
 }
 
-void Canvas::SlideTo(Slider& s, Vec2 p) {
+void UiRoot::SlideTo(Slider& s, Vec2 p) {
   const Rect& r = s.screenRect;
   float knob = r.h * 0.5f;
   float span = r.w - 2.0f * knob;
@@ -101,7 +101,7 @@ void Canvas::SlideTo(Slider& s, Vec2 p) {
   s.SetValue(s.minValue + (s.maxValue - s.minValue) * t);
 }
 
-void Canvas::PointerDown(Vec2 p) {
+void UiRoot::PointerDown(Vec2 p) {
   if (ComboBox* combo = dropped_.Get()) {
     // An open list takes the press: a row selects, anything else just closes it.
     combo->dropped = false;
@@ -128,7 +128,7 @@ void Canvas::PointerDown(Vec2 p) {
   if (auto* s = dynamic_cast<Slider*>(target); s && s->interactable) SlideTo(*s, p);
 }
 
-void Canvas::PointerMove(Vec2 p) {
+void UiRoot::PointerMove(Vec2 p) {
   if (!press_.active) {
     SetHovered(HitTest(p));
     return;
@@ -158,7 +158,7 @@ void Canvas::PointerMove(Vec2 p) {
   if (auto* b = dynamic_cast<Button*>(target)) b->pressed = b->interactable && b->screenRect.Contains(p);
 }
 
-void Canvas::PointerUp(Vec2 p) {
+void UiRoot::PointerUp(Vec2 p) {
   if (!press_.active) return;
   Press press = press_;
   press_ = {};
@@ -194,20 +194,20 @@ void Canvas::PointerUp(Vec2 p) {
   if (List* l = listHandle.Get(); l && item >= 0) l->onClickItem.Emit(item);
 }
 
-void Canvas::PointerCancel() {
+void UiRoot::PointerCancel() {
   if (auto* b = dynamic_cast<Button*>(press_.target.Get())) b->pressed = false;
   press_ = {};
   SetHovered(nullptr);
 }
 
-void Canvas::Wheel(Vec2 p, float notches) {
+void UiRoot::Wheel(Vec2 p, float notches) {
   Widget* target = HitTest(p);
   if (!target) return;
   if (List* l = ListAbove(*target)) l->ScrollBy(-notches * kWheelStep);
   Layout();
 }
 
-void Canvas::KeyDown(Key key) {
+void UiRoot::KeyDown(Key key) {
   if (ComboBox* combo = dropped_.Get(); combo && key == Key::Escape) {
     combo->dropped = false;
     dropped_ = {};
@@ -225,7 +225,7 @@ void Canvas::KeyDown(Key key) {
   if (key == Key::Escape) onBack.Emit();
 }
 
-void Canvas::TextEntered(const std::string& utf8) {
+void UiRoot::TextEntered(const std::string& utf8) {
   if (TextInput* input = focused_.Get(); input && input->Visible() && input->interactable) input->Insert(utf8);
 }
 

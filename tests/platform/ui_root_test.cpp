@@ -1,4 +1,4 @@
-// Input routing of the canvas (hit testing, modal layers, hover and press, drags, lists, text
+// Input routing of the UI root (hit testing, modal layers, hover and press, drags, lists, text
 // fields, combo boxes, the back key), what the painter draws, and script parsing.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/frame_loop.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/package.h"
@@ -21,11 +21,11 @@ using namespace dd::platform::ui;
 
 namespace {
 
-struct CanvasFixture : ::testing::Test {
-  CanvasFixture() {
-    canvas = &CreateWidget<Canvas>(world, "UIRoot");
-    main = lib.CreateComponent(world, "Test", "Main", &canvas->gameObject());
-    canvas->Layout();
+struct UiRootFixture : ::testing::Test {
+  UiRootFixture() {
+    uiRoot = &CreateWidget<UiRoot>(world, "UIRoot");
+    main = lib.CreateComponent(world, "Test", "Main", &uiRoot->gameObject());
+    uiRoot->Layout();
   }
   template <typename W>
   W& Get(const std::string& name) {
@@ -34,8 +34,8 @@ struct CanvasFixture : ::testing::Test {
     return *o->GetComponent<W>();
   }
   void Tap(Vec2 p) {
-    canvas->PointerDown(p);
-    canvas->PointerUp(p);
+    uiRoot->PointerDown(p);
+    uiRoot->PointerUp(p);
   }
   void Tap(const Widget& w) { Tap(w.screenRect.Center()); }
 
@@ -43,33 +43,33 @@ struct CanvasFixture : ::testing::Test {
   ManualWallClock wall;
   World world{WorldServices{&random, &wall, nullptr}};
   PackageLibrary lib{std::filesystem::path(DD_TEST_DATA_DIR) / "platform/data/ui"};
-  Canvas* canvas = nullptr;
+  UiRoot* uiRoot = nullptr;
   GameObject* main = nullptr;
 };
 
 }  // namespace
 
-TEST_F(CanvasFixture, TapsReachTheButtonUnderThePointer) {
+TEST_F(UiRootFixture, TapsReachTheButtonUnderThePointer) {
   auto& ok = Get<Button>("okBtn");
   int clicks = 0;
   ok.onClick.Add([&clicks] { ++clicks; });
-  EXPECT_EQ(canvas->HitTest(ok.screenRect.Center()), &ok);
+  EXPECT_EQ(uiRoot->HitTest(ok.screenRect.Center()), &ok);
 
-  canvas->PointerMove(ok.screenRect.Center());
+  uiRoot->PointerMove(ok.screenRect.Center());
   EXPECT_TRUE(ok.hovered);
-  canvas->PointerDown(ok.screenRect.Center());
+  uiRoot->PointerDown(ok.screenRect.Center());
   EXPECT_TRUE(ok.pressed);
-  canvas->PointerUp(ok.screenRect.Center());
+  uiRoot->PointerUp(ok.screenRect.Center());
   EXPECT_FALSE(ok.pressed);
   EXPECT_EQ(clicks, 1);
 
   // Pressed, moved off and released elsewhere: no click.
-  canvas->PointerDown(ok.screenRect.Center());
-  canvas->PointerMove({5, 5});
+  uiRoot->PointerDown(ok.screenRect.Center());
+  uiRoot->PointerMove({5, 5});
   EXPECT_FALSE(ok.pressed);
-  canvas->PointerUp({5, 5});
+  uiRoot->PointerUp({5, 5});
   EXPECT_EQ(clicks, 1);
-  canvas->PointerMove({5, 5});
+  uiRoot->PointerMove({5, 5});
   EXPECT_FALSE(ok.hovered);
 
   // A disabled button takes the press (nothing under it fires) but does not click.
@@ -81,12 +81,12 @@ TEST_F(CanvasFixture, TapsReachTheButtonUnderThePointer) {
 
   // Untouchable: presses pass through to what is below (here nothing that takes input).
   ok.touchable = false;
-  EXPECT_EQ(canvas->HitTest(ok.screenRect.Center()), nullptr);
+  EXPECT_EQ(uiRoot->HitTest(ok.screenRect.Center()), nullptr);
   Tap(ok);
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(CanvasFixture, AModalLayerBlocksWhatIsBelowIt) {
+TEST_F(UiRootFixture, AModalLayerBlocksWhatIsBelowIt) {
   auto& ok = Get<Button>("okBtn");
   int clicks = 0;
   ok.onClick.Add([&clicks] { ++clicks; });
@@ -98,7 +98,7 @@ TEST_F(CanvasFixture, AModalLayerBlocksWhatIsBelowIt) {
   auto& yes = *popup->FindDescendant("yesBtn")->GetComponent<Button>();
   int yesClicks = 0;
   yes.onClick.Add([&yesClicks] { ++yesClicks; });
-  canvas->Layout();
+  uiRoot->Layout();
 
   Tap(ok);  // under the dim layer
   EXPECT_EQ(clicks, 0);
@@ -107,8 +107,8 @@ TEST_F(CanvasFixture, AModalLayerBlocksWhatIsBelowIt) {
   EXPECT_EQ(yesClicks, 1) << "what is drawn above the modal layer still works";
 
   // Even outside its rect a modal layer blocks: shrink it to a corner.
-  dim.rect = RectTransform::Anchored(AnchorPreset::TopLeft, {0, 0}, {10, 10});
-  canvas->Layout();
+  dim.rect = Placement::Anchored(AnchorPreset::TopLeft, {0, 0}, {10, 10});
+  uiRoot->Layout();
   Tap(ok);
   EXPECT_EQ(clicks, 0);
 
@@ -117,14 +117,14 @@ TEST_F(CanvasFixture, AModalLayerBlocksWhatIsBelowIt) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(CanvasFixture, SlidersTogglesListsFieldsAndCombos) {
+TEST_F(UiRootFixture, SlidersTogglesListsFieldsAndCombos) {
   auto& volume = Get<Slider>("volume");
   std::vector<float> values;
   volume.onValueChanged.Add([&values](float v) { values.push_back(v); });
   const Rect& vr = volume.screenRect;
-  canvas->PointerDown({vr.x, vr.Center().y});
-  canvas->PointerMove({vr.Right() + 50, vr.Center().y});
-  canvas->PointerUp({vr.Right() + 50, vr.Center().y});
+  uiRoot->PointerDown({vr.x, vr.Center().y});
+  uiRoot->PointerMove({vr.Right() + 50, vr.Center().y});
+  uiRoot->PointerUp({vr.Right() + 50, vr.Center().y});
   EXPECT_EQ(values, (std::vector<float>{0.0f, 1.0f}));
 
   auto& music = Get<Toggle>("music");
@@ -134,26 +134,26 @@ TEST_F(CanvasFixture, SlidersTogglesListsFieldsAndCombos) {
   // A drag in the list scrolls it and takes the press from the row's button.
   auto& list = Get<List>("items");
   list.SetNumItems(8);
-  canvas->Layout();
+  uiRoot->Layout();
   auto& rowBtn = *list.ItemAt(0)->FindDescendant("rowBtn")->GetComponent<Button>();
   int rowClicks = 0;
   rowBtn.onClick.Add([&rowClicks] { ++rowClicks; });
   std::vector<int> items;
   list.onClickItem.Add([&items](int i) { items.push_back(i); });
   Vec2 start = rowBtn.screenRect.Center();
-  canvas->PointerDown(start);
+  uiRoot->PointerDown(start);
   EXPECT_TRUE(rowBtn.pressed);
-  canvas->PointerMove({start.x, start.y - 30});
+  uiRoot->PointerMove({start.x, start.y - 30});
   EXPECT_FALSE(rowBtn.pressed);
-  canvas->PointerUp({start.x, start.y - 30});
+  uiRoot->PointerUp({start.x, start.y - 30});
   EXPECT_EQ(rowClicks, 0);
   EXPECT_TRUE(items.empty());
   EXPECT_NEAR(list.scroll, 30.0f, 1e-3);
-  canvas->Wheel(list.screenRect.Center(), 1.0f);
+  uiRoot->Wheel(list.screenRect.Center(), 1.0f);
   EXPECT_NEAR(list.scroll, 0.0f, 1e-3) << "a notch up, clamped at the top";
 
   // A tap on a row reports its index; a tap on its button clicks it too.
-  canvas->Layout();
+  uiRoot->Layout();
   Tap(*WidgetOf(*list.ItemAt(1)->FindDescendant("rowTitle")));
   Tap(*list.ItemAt(2)->FindDescendant("rowBtn")->GetComponent<Button>());
   EXPECT_EQ(items, (std::vector<int>{1, 2}));
@@ -162,26 +162,26 @@ TEST_F(CanvasFixture, SlidersTogglesListsFieldsAndCombos) {
   auto& name = Get<TextInput>("nameInput");
   std::vector<std::string> submitted;
   name.onSubmit.Add([&submitted](std::string s) { submitted.push_back(s); });
-  canvas->TextEntered("ignored");
+  uiRoot->TextEntered("ignored");
   EXPECT_EQ(name.GetText(), "");
   Tap(name);
   EXPECT_TRUE(name.focused);
-  canvas->TextEntered("Zoë <b>");
-  canvas->TextEntered("\t12345678");
+  uiRoot->TextEntered("Zoë <b>");
+  uiRoot->TextEntered("\t12345678");
   EXPECT_EQ(name.GetText(), "Zoë <b>12345") << "control characters dropped, cut at 12 characters";
-  canvas->KeyDown(Key::Backspace);
-  canvas->KeyDown(Key::Enter);
+  uiRoot->KeyDown(Key::Backspace);
+  uiRoot->KeyDown(Key::Enter);
   EXPECT_EQ(submitted, std::vector<std::string>{"Zoë <b>1234"});
   Tap({5, 5});
   EXPECT_FALSE(name.focused);
-  EXPECT_EQ(canvas->FocusedInput(), nullptr);
+  EXPECT_EQ(uiRoot->FocusedInput(), nullptr);
 
   // Combo: a tap drops the list, a tap on a row selects, a tap outside only closes.
   auto& combo = Get<ComboBox>("langCombo");
   Tap(combo);
   ASSERT_TRUE(combo.dropped);
-  ASSERT_EQ(canvas->DroppedCombo(), &combo);
-  Tap(Canvas::DropdownRow(combo, 2).Center());
+  ASSERT_EQ(uiRoot->DroppedCombo(), &combo);
+  Tap(UiRoot::DropdownRow(combo, 2).Center());
   EXPECT_FALSE(combo.dropped);
   EXPECT_EQ(combo.SelectedText(), "Français");
   auto& ok = Get<Button>("okBtn");
@@ -194,30 +194,30 @@ TEST_F(CanvasFixture, SlidersTogglesListsFieldsAndCombos) {
   EXPECT_EQ(combo.SelectedIndex(), 2);
 }
 
-TEST_F(CanvasFixture, EscapeIsBackUnlessAFieldOrListTakesIt) {
+TEST_F(UiRootFixture, EscapeIsBackUnlessAFieldOrListTakesIt) {
   int backs = 0;
   std::vector<Key> keys;
-  canvas->onBack.Add([&backs] { ++backs; });
-  canvas->onKey.Add([&keys](Key k) { keys.push_back(k); });
-  canvas->KeyDown(Key::Escape);
+  uiRoot->onBack.Add([&backs] { ++backs; });
+  uiRoot->onKey.Add([&keys](Key k) { keys.push_back(k); });
+  uiRoot->KeyDown(Key::Escape);
   EXPECT_EQ(backs, 1);
 
   auto& combo = Get<ComboBox>("langCombo");
   Tap(combo);
-  canvas->KeyDown(Key::Escape);
+  uiRoot->KeyDown(Key::Escape);
   EXPECT_FALSE(combo.dropped);
   auto& name = Get<TextInput>("nameInput");
   Tap(name);
-  canvas->KeyDown(Key::Escape);
+  uiRoot->KeyDown(Key::Escape);
   EXPECT_FALSE(name.focused);
   EXPECT_EQ(backs, 1);
-  canvas->KeyDown(Key::Up);
+  uiRoot->KeyDown(Key::Up);
   EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Up}));
 }
 
-TEST_F(CanvasFixture, PainterDrawsVisibleWidgetsInOrder) {
+TEST_F(UiRootFixture, PainterDrawsVisibleWidgetsInOrder) {
   RecordingDrawContext dc;
-  PaintCanvas(dc, *canvas);
+  PaintUiRoot(dc, *uiRoot);
   using K = RecordingDrawContext::Call::Kind;
   EXPECT_EQ(dc.Find(K::Text, "OK").size(), 1u);
   EXPECT_EQ(dc.Find(K::Text, "Deep <color=gold>delve</color>").size(), 1u);
@@ -235,18 +235,18 @@ TEST_F(CanvasFixture, PainterDrawsVisibleWidgetsInOrder) {
   EXPECT_LT(index("Deep <color=gold>delve</color>"), index("OK"));
   Get<Text>("title").sortingOrder = 10;
   dc.Clear();
-  PaintCanvas(dc, *canvas);
+  PaintUiRoot(dc, *uiRoot);
   EXPECT_GT(index("Deep <color=gold>delve</color>"), index("OK"));
 
   // A dropped combo draws its rows after everything else; a faded-out widget draws nothing.
   auto& combo = Get<ComboBox>("langCombo");
   Tap(combo);
   Get<Panel>("tabArea").alpha = 0.0f;
-  auto* hook = &CreateWidget<DrawHook>(world, "hook", &canvas->gameObject());
+  auto* hook = &CreateWidget<DrawHook>(world, "hook", &uiRoot->gameObject());
   int hooked = 0;
   hook->onDraw = [&hooked](DrawContext&, const Rect& r, float) { hooked += r.w > 0 ? 1 : 0; };
   dc.Clear();
-  PaintCanvas(dc, *canvas);
+  PaintUiRoot(dc, *uiRoot);
   ASSERT_FALSE(dc.Calls().empty());
   EXPECT_EQ(dc.Calls().back().kind, K::Text);
   EXPECT_EQ(dc.Calls().back().text, "Français");

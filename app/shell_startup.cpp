@@ -1,0 +1,36 @@
+// Shell start-up: everything the account and payment shell needs before its first frame.
+#include "app/shell_startup.h"
+
+#include "account/game_config.h"
+#include "account/net/envelope_settings.h"
+#include "account/net/shell_setup.h"
+#include "account/player_prefs_mgr.h"
+#include "bridge/loom.h"
+#include "bridge/sdk.h"
+#include "framework/load_manager.h"
+#include "framework/player.h"
+#include "game/assets.h"
+#include "platform/log.h"
+
+namespace dd::app {
+
+void StartShell(platform::World& world) {
+  account::GameConfig::SetCurrent(account::GameConfig::LoadFile(account::GameConfig::DefaultPath()));
+  account::PlayerPrefsMgr::Bind(world.settings(), [&world] { world.RequestQuit(); });
+
+  // Without envelope settings the game still runs; only the encrypted requests fail (code -1).
+  std::string problem = account::net::ConfigureShellNetwork(
+      account::GameConfig::Current(), account::net::DefaultProxySettingsPath(),
+      account::net::EnvelopeSettings::DeploymentPath());
+  if (!problem.empty()) platform::Logger::Get().Warning("shell", problem);
+
+  framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
+
+  framework::SPlayer& player = framework::SPlayer::instance();
+  player.SetPrefs(&account::PlayerPrefsMgr::Gateway());
+  player.hooks.nativeGameInit = [] { bridge::Sdk::OnGameInit(); };
+  player.hooks.createMainThreadQueue = [&world] { bridge::Loom::Initialize(world); };
+  player.CheckInit(world);
+}
+
+}  // namespace dd::app

@@ -1,0 +1,44 @@
+// Links from the progression managers to the game core.
+#include "progression/progression_links.h"
+
+#include "game/game_hub.h"
+#include "game/localize_hook.h"
+#include "game/save/data_manager.h"
+#include "game/ui_manager.h"
+
+namespace dd::game::proglink {
+
+DB* Db() { return DM::_ ? DM::_->DB() : nullptr; }
+
+StatusDB* Status() {
+  DB* db = Db();
+  return db ? &db->statusDB : nullptr;
+}
+
+GameState State() { return GM::_ ? GM::_->gameState : GameState::HOME; }
+
+bool IsPC() { return DM::_ == nullptr || DM::_->isPC; }
+
+void Sfx(SFX sfx) {
+  if (SoundManager::_) SoundManager::_->PlaySfx(sfx);
+}
+
+UIManager* Ui() { return GM::_ ? GM::_->ui.Get() : nullptr; }
+
+void WarningKey(const std::string& key) {
+  if (UIManager* u = Ui()) u->ShowWarningMsgPopUp(L(key));
+}
+
+void NoticeKey(const std::string& key) { Notice(L(key)); }
+
+void Notice(const std::string& msg) {
+  if (UIManager* u = Ui()) u->ShowNoticeMsgPopUp(msg);
+}
+
+void ShowTopRscGroup(bool show) {
+  if (UIManager* u = Ui()) u->ShowTopRscGroup(show);
+}
+
+std::string L(const std::string& key) { return Localize(key); }
+
+}  // namespace dd::game::proglink

@@ -1,0 +1,40 @@
+// What the progression managers need from the game core, each behind one small function that
+// checks the piece is there: the live save, the hub's state, sounds, pop-ups and texts.
+#pragma once
+
+#include <string>
+
+#include "game/enums.h"
+#include "game/sound_manager.h"
+
+namespace dd::game {
+
+struct DB;
+struct StatusDB;
+class UIManager;
+
+namespace proglink {
+
+// The live save record, or null before it is loaded.
+DB* Db();
+StatusDB* Status();
+// The hub's game state (HOME without a hub).
+GameState State();
+// The data manager's desktop switch (true without one).
+bool IsPC();
+
+using SFX = SoundManager::SFX;
+void Sfx(SFX sfx);
+
+UIManager* Ui();
+// Warning and notice pop-ups with the localised text of `key`.
+void WarningKey(const std::string& key);
+void NoticeKey(const std::string& key);
+void Notice(const std::string& msg);
+void ShowTopRscGroup(bool show);
+
+// The localised text of `key`.
+std::string L(const std::string& key);
+
+}  // namespace proglink
+}  // namespace dd::game

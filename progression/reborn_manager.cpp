@@ -1,0 +1,325 @@
+// The rebirth screen, its upgrades and the rebirth itself.
+#include "progression/reborn_manager.h"
+
+#include <string>
+
+#include "game/game_hub.h"
+#include "game/game_scene.h"
+#include "game/miner_debug.h"
+#include "game/miner_util.h"
+#include "game/numeric.h"
+#include "game/play_manager.h"
+#include "game/presentation_screens.h"
+#include "game/reward_ui_manager.h"
+#include "game/save/data_manager.h"
+#include "game/setting_manager.h"
+#include "game/ui_manager.h"
+#include "progression/auto_mining_manager.h"
+#include "progression/progression_links.h"
+#include "progression/progression_screens.h"
+#include "progression/upgrade_price.h"
+
+namespace dd::game {
+
+namespace {
+
+namespace pui = progression_ui;
+using Upg = RebornManager::Upg;
+using platform::GameObject;
+namespace ui = platform::ui;
+
+enum class Rule { Linear, Quadratic, List };
+
+struct RowSpec {
+  const char* rowName;
+  UpgradeFormatInt RebornDB::*intField;
+  UpgradeFormatFloat RebornDB::*floatField;
+  const char* unit;
+  Rule rule;
+};
+
+constexpr std::array<RowSpec, RebornManager::kUpgradeCnt> kRows{{
+    {pui::kRebornIncLightStonePerRow, nullptr, &RebornDB::upgIncLightStonePer, "", Rule::Linear},
+    {pui::kRebornIncOrePerRow, nullptr, &RebornDB::upgIncOrePer, "", Rule::Quadratic},
+    {pui::kRebornDecSkillTimeRow, &RebornDB::upgDecSkillTime, nullptr, "sec", Rule::Quadratic},
+    {pui::kRebornMinOreBlessCntRow, &RebornDB::upgMinOreBlessCnt, nullptr, "", Rule::List},
+    {pui::kRebornDecUpgradePricePerRow, nullptr, &RebornDB::upgDecUpgradePricePer, "", Rule::Linear},
+    {pui::kRebornDecConsumePricePerRow, nullptr, &RebornDB::upgDecConsumePricePer, "", Rule::Quadratic},
+    {pui::kRebornDecDecoPricePerRow, nullptr, &RebornDB::upgDecDecoPricePer, "", Rule::Quadratic},
+    {pui::kRebornDecTranscendPircePerRow, nullptr, &RebornDB::upgDecTranscendPircePer, "", Rule::Quadratic},
+}};
+
+void Write(const platform::Handle<ui::Text>& txt, std::string s) {
+  if (auto* t = txt.Get()) t->SetText(std::move(s));
+}
+
+void SetActive(const platform::Handle<GameObject>& obj, bool on) {
+  if (auto* o = obj.Get()) o->SetActive(on);
+}
+
+}  // namespace
+
+void ApplyRebirth(DB& db, float bgmVolume, float sfxVolume, bool isPC) {
+  const int languageIdx = db.languageIdx;
+  const int rebornCnt = db.rebornCnt;
+  const int bestTotalFloor = db.bestTotalFloor;
+  const int challengeBestFloor = db.challengeBestFloor;
+  const bool isShowedReview = isPC ? false : db.isShowedReview;
+  const StatusDB& s = db.statusDB;
+  const int fameLv = s.fameLv, fame = s.fame, lightStone = s.lightStone, goldCoin = s.goldCoin,
+            goldPoint = s.goldPoint;
+  OreProficiencyDB proficiency = db.proficiencyDB;
+  TimePieceDB timePiece = db.timePieceDB;
+  RebornDB reborn = db.rebornDB;
+  MushDB mush = db.mushDB;
+
+  db.Init(isPC);
+
+  db.bgmVolume = bgmVolume;
+  db.sfxVolume = sfxVolume;
+  db.languageIdx = languageIdx;
+  db.rebornCnt = SaturatingAdd(rebornCnt, 1);
+  db.bestTotalFloor = bestTotalFloor;
+  db.challengeBestFloor = challengeBestFloor;
+  db.isShowedReview = isShowedReview;
+  db.statusDB.fameLv = fameLv;
+  db.statusDB.fame = fame;
+  db.statusDB.lightStone = lightStone;
+  db.statusDB.goldCoin = goldCoin;
+  db.statusDB.goldPoint = goldPoint;
+  db.proficiencyDB = std::move(proficiency);
+  db.timePieceDB = std::move(timePiece);
+  db.rebornDB = std::move(reborn);
+  db.mushDB = std::move(mush);
+}
+
+UpgradeFormat* RebornManager::Format(Upg upg) const {
+  DB* db = proglink::Db();
+  const auto i = static_cast<std::size_t>(upg);
+  if (db == nullptr || i >= kRows.size()) return nullptr;
+  if (kRows[i].intField) return &(db->rebornDB.*kRows[i].intField);
+  return &(db->rebornDB.*kRows[i].floatField);
+}
+
+void RebornManager::Awake() {
+  platform::World& w = world();
+  if (GameObject* o = w.FindAny(pui::kRebornWindow)) {
+    window = o->GetHandle();
+    windowTween = o->GetComponentHandle<platform::OneShotAnimation>();
+  }
+  if (GameObject* o = w.FindAny(pui::kRebornWhiteFade)) {
+    whiteFade = o->GetHandle();
+    whiteFadeTween = o->GetComponentHandle<platform::OneShotAnimation>();
+  }
+  lightStoneCntTxt = HandleUnder<ui::Text>(w, pui::kRebornWindow, pui::kRebornLightStoneCntTxt);
+  totalBestFloorTxt = HandleUnder<ui::Text>(w, pui::kRebornWindow, pui::kRebornTotalBestFloorTxt);
+
+  auto self = HandleAs<RebornManager>();
+  auto bind = [&w, self](const std::string& root, const std::string& name, auto handler) {
+    if (auto* b = FindUnder<ui::Button>(w, root, name)) b->onClick.Add([self, handler] {
+        if (RebornManager* m = self.Get()) handler(*m);
+      });
+  };
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    rows[i].Bind(FindObjectUnder(w, pui::kRebornWindow, kRows[i].rowName));
+    const Upg upg = static_cast<Upg>(i);
+    bind(kRows[i].rowName, pui::kUpgradeBtn, [upg](RebornManager& m) { m.OnClickUpgrade(upg); });
+  }
+  bind(pui::kRebornWindow, pui::kRebornBtn, [](RebornManager& m) { m.OnClickRebornBtn(); });
+  bind(pui::kRebornWindow, pui::kRebornCloseBtn, [](RebornManager& m) { m.OnClickCloseBtn(); });
+  bind(pui::kMenuPopUp, pui::kMenuRebornBtn, [](RebornManager& m) {
+    proglink::Sfx(proglink::SFX::Tap1SFX);
+    m.ShowPopUp();
+  });
+}
+
+void RebornManager::Start() { StartRoutine(CoStart(), "RebornManager.CoStart"); }
+
+platform::Routine RebornManager::CoStart() {
+  SetActive(whiteFade, false);
+  while (proglink::Db() == nullptr) co_await platform::NextFrame();
+  DB* db = proglink::Db();
+  // A save from before the rebirth upgrades existed reads them as all zero: give it new ones.
+  if (db->rebornDB == RebornDB{}) {
+    MinerDebug::Log("RebornManager: the save has no rebirth upgrades; new ones are made");
+    db->rebornDB.Init();
+  }
+  UpdateDataAndUI();
+}
+
+void RebornManager::ShowPopUp() {
+  if (auto* w = window.Get()) w->SetActive(true);
+  if (auto* t = windowTween.Get()) t->Restart();
+  UpdateDataAndUI();
+}
+
+void RebornManager::OnClickCloseBtn() {
+  proglink::Sfx(proglink::SFX::Tap2SFX);
+  if (auto* w = window.Get()) w->SetActive(false);
+}
+
+void RebornManager::OnClickUpgrade(Upg upg) {
+  if (UpgradeFormat* f = Format(upg)) Upgrade(*f);
+}
+
+void RebornManager::OnClickUpgIncLightStonePerBtn() { OnClickUpgrade(Upg::IncLightStonePer); }
+void RebornManager::OnClickUpgIncOrePerBtn() { OnClickUpgrade(Upg::IncOrePer); }
+void RebornManager::OnClickUpgDecSkillTimeBtn() { OnClickUpgrade(Upg::DecSkillTime); }
+void RebornManager::OnClickUpgMinOreBlessCntBtn() { OnClickUpgrade(Upg::MinOreBlessCnt); }
+void RebornManager::OnClickUpgDecUpgradePricePerBtn() { OnClickUpgrade(Upg::DecUpgradePricePer); }
+void RebornManager::OnClickUpgDecConsumePricePerBtn() { OnClickUpgrade(Upg::DecConsumePricePer); }
+void RebornManager::OnClickUpgDecDecoPricePerBtn() { OnClickUpgrade(Upg::DecDecoPricePer); }
+void RebornManager::OnClickUpgDecTranscendPircePerBtn() { OnClickUpgrade(Upg::DecTranscendPircePer); }
+
+void RebornManager::Upgrade(UpgradeFormat& upgDt) {
+  StatusDB* stt = proglink::Status();
+  // Nothing on this screen acts while a rebirth is under way.
+  if (stt == nullptr || isRebornTrigger) return;
+  if (upgDt.IsMax()) {
+    proglink::WarningKey("UI_MaxLvMsg");
+    return;
+  }
+  if (stt->GetInventoryItemVal(upgDt.NeedRsc) < upgDt.Price) {
+    proglink::WarningKey("UI_NotEnoughItemMsg");
+    return;
+  }
+  proglink::Sfx(proglink::SFX::TranscendUpgradeSFX);
+  proglink::NoticeKey("UI_UpgradeCompleteMsg");
+  stt->SetInventoryItemVal(upgDt.NeedRsc, -upgDt.Price);
+  // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
+  upgDt.Lv = SaturatingAdd(upgDt.Lv, 1);
+  UpdateDataAndUI();
+}
+
+void RebornManager::UpdateDataAndUI() {
+  DB* db = proglink::Db();
+  if (db == nullptr) return;
+  Write(lightStoneCntTxt, std::to_string(db->statusDB.GetInventoryItemVal(Enum::INV::LIGHTSTONE)));
+  Write(totalBestFloorTxt, proglink::L("UI_MyTotleBestFloor") + " : " +
+                               std::to_string(db->stageDB.GetTotalBestFloor()) + proglink::L("UI_Floor"));
+  // No discount reaches the rebirth upgrades themselves.
+  constexpr auto kNone = Enum::DEC_UPG_TYPE::NONE;
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    UpgradeFormat* f = Format(static_cast<Upg>(i));
+    switch (kRows[i].rule) {
+      case Rule::Linear: UpdatePriceArithmetic(*f, kNone, &db->rebornDB); break;
+      case Rule::Quadratic: UpdatePrice(*f, kNone, &db->rebornDB); break;
+      case Rule::List: UpdatePriceFreeSet(*f, kMinOreBlessCntPrices); break;
+    }
+  }
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    if (kRows[i].intField) rows[i].UpdateUI(db->rebornDB.*kRows[i].intField, kRows[i].unit, 0);
+    else rows[i].UpdateUI(db->rebornDB.*kRows[i].floatField);
+  }
+}
+
+// ---- the reward ----
+
+int RebornManager::RwdVal(int totalBestFloor) {
+  volatile float f = static_cast<float>(totalBestFloor);
+  volatile float sq = f * f;
+  volatile float q = sq / 100.0f;
+  return RoundHalfEven(q);
+}
+
+int RebornManager::ExtraRwdVal(float incLightStonePer, int rwdVal) {
+  return RoundProduct(incLightStonePer, static_cast<float>(rwdVal));
+}
+
+int RebornManager::GetRwdVal() const {
+  const DB* db = proglink::Db();
+  return db ? RwdVal(db->stageDB.GetTotalBestFloor()) : 0;
+}
+
+int RebornManager::GetExtraRwdVal() const {
+  const DB* db = proglink::Db();
+  return db ? ExtraRwdVal(db->rebornDB.upgIncLightStonePer.Val(), GetRwdVal()) : 0;
+}
+
+int RebornManager::Grant(bool isWatchAds) const {
+  const int grant = SaturatingAdd(GetRwdVal(), GetExtraRwdVal());
+  return isWatchAds ? RoundProduct(static_cast<float>(grant), kAdsRewardMultiplier) : grant;
+}
+
+// ---- the rebirth ----
+
+void RebornManager::OnClickRebornBtn() {
+  const DB* db = proglink::Db();
+  if (db == nullptr || isRebornTrigger) return;
+  if (db->stageDB.GetTotalBestFloor() >= REBORN_MIN_FLOOR) AskConfirmReborn();
+  else proglink::WarningKey("UI_HundradFloorPossibleMsg");
+}
+
+void RebornManager::AskConfirmReborn() {
+  UIManager* u = proglink::Ui();
+  if (u == nullptr) return;
+  const std::string msg = proglink::L("UI_RebornAskMsg") + "\n<color=black><size=110%>" + proglink::L("UI_Reward") +
+                          " : <sprite name=LIGHTSTONE> " + std::to_string(Grant(false)) + "</size></color>";
+  // No advert flow exists, so the advert button stays hidden and does nothing.
+  u->ShowConfirmPopUp(proglink::L("UI_RebornAskTitle"), msg, false);
+  auto self = HandleAs<RebornManager>();
+  u->OnClickConfirmBtnAction = [self] {
+    if (RebornManager* m = self.Get()) m->OnConfirmReborn();
+  };
+  u->OnClickConfirmAdsBtnAction = [] {};
+}
+
+void RebornManager::OnConfirmReborn() {
+  if (isRebornTrigger) return;
+  if (proglink::State() != GameState::HOME) {
+    proglink::WarningKey("UI_NotAvailableInPlayMsg");
+    return;
+  }
+  StartRoutine(CoReborn(false), "RebornManager.CoReborn");
+}
+
+platform::Routine RebornManager::CoReborn(bool isWatchAds) {
+  MinerDebug::Log("CoReborn()");
+  isRebornTrigger = true;
+  if (GM::_ != nullptr) {
+    // Closing the reward pop-up reloads the scene from now on.
+    if (auto* pm = GM::_->pm.Get()) pm->rebornTriggered = true;
+    // Automatic mining must not produce into the save while it is being reset.
+    if (auto* amm = GM::_->amm.Get()) amm->StopProduction();
+  }
+  proglink::Sfx(proglink::SFX::Reborn_SFX);
+  SetActive(whiteFade, true);
+  if (auto* t = whiteFadeTween.Get()) t->Restart();
+  co_await platform::WaitForSeconds(MinerUtil::TIME2);
+
+  SetActive(window, false);
+  DB* db = proglink::Db();
+  if (db == nullptr) co_return;
+  const int grant = Grant(isWatchAds);  // from the floors before the reset
+  float bgm = db->bgmVolume;
+  float sfx = db->sfxVolume;
+  if (GM::_ != nullptr)
+    if (auto* stm = GM::_->stm.Get()) {
+      bgm = stm->BgmSliderValue();
+      sfx = stm->SfxSliderValue();
+    }
+  ApplyRebirth(*db, bgm, sfx, proglink::IsPC());
+  db->statusDB.SetOreTicket(db->statusDB.OreTicket());
+  db->statusDB.UpdateAllTopUIAtHome();
+  MinerDebug::Log("CoReborn(): rebirth " + std::to_string(db->rebornCnt) + ", light stones granted " +
+                  std::to_string(grant));
+  GrantAndShowRewards({{Enum::RWD::LIGHTSTONE, grant}}, false);
+  // The reset save and its light stones are written at once: closing the app now loses nothing.
+  if (DM::_ != nullptr) DM::_->Save();
+  co_await platform::WaitForSeconds(MinerUtil::TIME3);
+
+  SetActive(whiteFade, false);
+  UpdateDataAndUI();
+  if (DB* now = proglink::Db(); now != nullptr && now->rebornCnt == 1) {
+    // The shop opens after the first rebirth.
+    proglink::Sfx(proglink::SFX::UnlockSFX);
+    if (UIManager* u = proglink::Ui())
+      u->ShowUnlockContentPopUp(pui::kShopUnlockIconSprite, proglink::L("UI_UnlockShopTitleMsg"),
+                                proglink::L("UI_UnlockShopContentMsg"));
+  }
+  // Closing the reward pop-up reloads the scene; without one on screen it reloads now.
+  RewardUIManager* rwm = GM::_ ? GM::_->rwm.Get() : nullptr;
+  if (rwm == nullptr || !rwm->IsOpen()) world().LoadScene(kGameSceneName);
+}
+
+}  // namespace dd::game

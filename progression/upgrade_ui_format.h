@@ -1,0 +1,38 @@
+// One upgrade row on a screen: a text with the value and the next value, and a text with the
+// price (grey while the player cannot pay it).
+#pragma once
+
+#include <string>
+
+#include "game/enums.h"
+#include "game/save/upgrade_format.h"
+#include "platform/scene.h"
+#include "platform/ui/widgets.h"
+
+namespace dd::game {
+
+class UpgradeUIFormat {
+ public:
+  // The price text's colours: what the player can pay, and what they cannot.
+  static constexpr platform::ui::Color kAffordableColor{1, 1, 1, 1};
+  static constexpr platform::ui::Color kUnaffordableColor{0.5f, 0.5f, 0.5f, 1};
+  static constexpr const char* kMaxPriceTxt = "<color=yellow>MAX</color>";
+
+  platform::Handle<platform::ui::Text> InfoTxt;
+  platform::Handle<platform::ui::Text> PriceTxt;
+
+  // Takes the row's two texts, the children "InfoTxt" and "PriceTxt" of `row`.
+  void Bind(platform::GameObject* row);
+
+  // Tints the price text by whether the player holds `price` of `needRscType`, and returns
+  // "<size=75%><sprite name=ORE3></size> 200" (the item's name is its icon's sprite name).
+  std::string GetNeedPriceTxtWithColor(Enum::INV needRscType, int price);
+
+  // Below the top level: the price, and "30 => 40sec" (value, next value, unit), each value
+  // shifted by `defVal`. At the top: MAX and the value alone.
+  void UpdateUI(const UpgradeFormatInt& upgFormat, const std::string& unitName, int defVal);
+  // The same for a fraction, shown as percent with one decimal: "5 => 10%".
+  void UpdateUI(const UpgradeFormatFloat& upgFormat);
+};
+
+}  // namespace dd::game
