@@ -1,19 +1,25 @@
-// Entry point: opens the settings store, loads the game scene and runs it.
+// Entry point: opens the settings store, loads the game scene and runs it in the window, or
+// headless with a summary.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/options.h"
+#include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
 #include "game/game_data.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
+#include "game/presentation_screens.h"
 #include "game/save/data_manager.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/sdl/app.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
 #include "progression/progression_screens.h"
@@ -28,6 +34,12 @@ const char* StateName(dd::game::GameState s) {
     case dd::game::GameState::STOP: return "STOP";
   }
   return "?";
+}
+
+// What draws the ore field in the run HUD.
+std::function<void(dd::platform::World&, dd::platform::ui::DrawContext&, const dd::platform::ui::Rect&, float)>
+FieldDrawer() {
+  return {};
 }
 
 }  // namespace
@@ -65,13 +77,42 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  platform::World world(platform::WorldServices{&random, &wallClock, store.get()});
+  // The window's sound; a missing or muted audio device leaves it silent, never stops the game.
+  // It must outlive the world. Headless runs keep the sound manager's silent device.
+  std::unique_ptr<platform::sdl::SdlAudioDevice> audio;
+  if (!options->headless) {
+    platform::sdl::AudioOptions sound;
+    sound.assetDir = game::AssetDir();
+    if (options->offscreen) sound.driver = "dummy";
+    audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
+  }
+
+  platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
   // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
-  game::RegisterGameScene(world, game::WithProgression(game::GameSceneSettings{options->debug, true}));
+  game::GameSceneSettings scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
+  if (!options->headless) scene.fieldDrawer = FieldDrawer();
+  game::RegisterGameScene(world, scene);
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {
-    std::fputs("deepdelve: the window front end is not built yet; running headless\n", stderr);
+    platform::sdl::RunOptions run;
+    run.window.offscreen = options->offscreen;
+    run.script = options->script;
+    if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
+    run.uiRootName = game::kUiRootName;
+    // Going to the background (focus lost, minimised) saves through the data manager; closing
+    // the window or the quit button sends the quit, which saves too.
+    std::string why;
+    int rc = platform::sdl::RunWindowed(world, run, &why);
+    if (rc == 2) {
+      std::fprintf(stderr, "deepdelve: cannot open the window (%s); --headless runs without one\n", why.c_str());
+      return 1;
+    }
+    if (rc != 0) {
+      std::fprintf(stderr, "deepdelve: the script stopped: %s\n", why.c_str());
+      return 1;
+    }
+    return 0;
   }
   platform::FrameLoop loop(world);
   if (options->autoplayRuns > 0) {

@@ -18,12 +18,16 @@ std::string HelpText() {
   return "Usage: deepdelve [options]\n"
          "\n"
          "Options:\n"
+         "  (without --headless the game opens its window)\n"
          "  --headless        run without a window: play frames and print a summary\n"
          "  --frames N        frames to run headless (default 600, 10 s of game at 60 fps)\n"
          "  --seed S          seed of the random source (default: from the clock)\n"
          "  --data-dir DIR    folder of the settings database (default: $XDG_DATA_HOME/deepdelve)\n"
          "  --debug           turn the game's debug log on\n"
          "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
+         "  --offscreen       draw the window on SDL's offscreen video driver (no display needed)\n"
+         "  --script FILE     run the UI script FILE in the window instead of playing, then quit\n"
+         "  --screenshot-dir DIR  where the script's shot steps write their PNG files (default: .)\n"
          "  --help            show this text\n";
 }
 
@@ -66,6 +70,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.seedGiven = true;
+    } else if (a == "--offscreen") {
+      o.offscreen = true;
+    } else if (a == "--script") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--script takes a file";
+        return std::nullopt;
+      }
+      o.script = std::string(v);
+    } else if (a == "--screenshot-dir") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--screenshot-dir takes a folder";
+        return std::nullopt;
+      }
+      o.screenshotDir = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -77,6 +97,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       error = "unknown option " + std::string(a) + " (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.headless && (o.offscreen || !o.script.empty() || !o.screenshotDir.empty())) {
+    error = "--offscreen, --script and --screenshot-dir are for the window; leave out --headless";
+    return std::nullopt;
   }
   return o;
 }

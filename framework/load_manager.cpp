@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/ui/package.h"
 
 namespace dd::framework {
 
@@ -42,6 +43,24 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::unique_ptr<UiPackageContent> ToolkitPackageReader::Read(const std::string& pkgName,
+                                                             const std::filesystem::path& file,
+                                                             const std::string& text) {
+  (void)file;
+  const platform::ui::Package* pkg = library_.Find(pkgName);
+  if (pkg == nullptr) pkg = library_.LoadFromText(pkgName, text);
+  if (pkg == nullptr) return nullptr;  // the library logged the fault
+  return std::make_unique<ToolkitUiPackage>(*pkg);
+}
+
+void LoadManager::ConnectToolkit() { ConnectToolkit(platform::ui::PackageLibrary::Shared()); }
+
+void LoadManager::ConnectToolkit(platform::ui::PackageLibrary& library) {
+  library.SetDirectory(uiFolder());
+  toolkitReader_ = std::make_unique<ToolkitPackageReader>(library);
+  reader_ = toolkitReader_.get();
+}
 
 LoadManager& LoadManager::instance() {
   static LoadManager process;

@@ -13,6 +13,11 @@
 #include <string>
 #include <string_view>
 
+namespace dd::platform::ui {
+class Package;
+class PackageLibrary;
+}  // namespace dd::platform::ui
+
 namespace dd::framework {
 
 // The toolkit's form of a loaded package.
@@ -27,6 +32,28 @@ class UiPackageReader {
   // Null when the text is not a package of the toolkit (the reader says why in the log).
   virtual std::unique_ptr<UiPackageContent> Read(const std::string& pkgName, const std::filesystem::path& file,
                                                  const std::string& text) = 0;
+};
+
+// The retained UI toolkit's package, as loaded into its package library.
+class ToolkitUiPackage : public UiPackageContent {
+ public:
+  explicit ToolkitUiPackage(const platform::ui::Package& package) : package_(&package) {}
+  const platform::ui::Package& package() const { return *package_; }
+
+ private:
+  const platform::ui::Package* package_;
+};
+
+// Reads layout files into a package library of the toolkit. A package the library already holds
+// is taken as it is (it is never replaced, so components made from it stay valid).
+class ToolkitPackageReader : public UiPackageReader {
+ public:
+  explicit ToolkitPackageReader(platform::ui::PackageLibrary& library) : library_(library) {}
+  std::unique_ptr<UiPackageContent> Read(const std::string& pkgName, const std::filesystem::path& file,
+                                         const std::string& text) override;
+
+ private:
+  platform::ui::PackageLibrary& library_;
 };
 
 class UiPackage {
@@ -70,6 +97,13 @@ class LoadManager {
   const std::filesystem::path& assetRoot() const { return assetRoot_; }
   // The UI toolkit's reader of layout files; packages added later are read with it.
   void SetPackageReader(UiPackageReader* reader) { reader_ = reader; }
+  bool hasPackageReader() const { return reader_ != nullptr; }
+  // Reads packages into the toolkit's library (the shared one by default) from now on, and
+  // points that library at this loader's UI folder, so that packages it loads by itself (nested
+  // components of other packages) come from the same files.
+  void ConnectToolkit();
+  void ConnectToolkit(platform::ui::PackageLibrary& library);
+  std::filesystem::path uiFolder() const { return assetRoot_ / kUiFolder; }
 
   // The package of that name, added (and its file loaded) first when it is not loaded yet.
   // Null for a name that cannot be a file name (empty, a path, "." or "..").
@@ -86,6 +120,7 @@ class LoadManager {
  private:
   std::filesystem::path assetRoot_;
   UiPackageReader* reader_ = nullptr;
+  std::unique_ptr<ToolkitPackageReader> toolkitReader_;
   std::map<std::string, std::shared_ptr<UiPackage>, std::less<>> packages_;
 };
 

@@ -118,17 +118,26 @@ void EmployManager::ClearChildren(platform::GameObject* parent) {
 
 platform::GameObject& EmployManager::CreateCard(platform::GameObject* parent, const std::string& name,
                                                 Enum::GRADE grade, int kind) {
-  platform::GameObject& card = world().CreateObject(name, parent);
-  card.AddComponent<platform::ui::Button>();
-  auto& bg = platform::ui::CreateWidget<platform::ui::Image>(world(), "Bg", &card);
-  bg.sprite = cardGradeBgSprs[static_cast<std::size_t>(ToInt(grade))];
-  auto& portrait = platform::ui::CreateWidget<platform::ui::Image>(world(), "Portrait", &card);
-  if (kind >= 0 && kind < static_cast<int>(charaPrefArr.size()))
-    portrait.sprite = charaPrefArr[static_cast<std::size_t>(kind)].portrait;
-  for (int i = 0; i < kGradeCnt; ++i) {
-    auto& hl = platform::ui::CreateWidget<platform::ui::Image>(world(), "Highlight" + std::to_string(i), &card);
-    hl.SetVisible(false);
+  // A list content makes its cards from its layout template (background, portrait and one
+  // highlight per grade); any other container gets them built here.
+  auto* list = parent ? parent->GetComponent<platform::ui::List>() : nullptr;
+  platform::GameObject* made = list && list->itemFactory ? list->AddItem() : nullptr;
+  if (made == nullptr) {
+    made = &world().CreateObject(name, parent);
+    made->AddComponent<platform::ui::Button>();
+    platform::ui::CreateWidget<platform::ui::Image>(world(), "Bg", made);
+    platform::ui::CreateWidget<platform::ui::Image>(world(), "Portrait", made);
+    for (int i = 0; i < kGradeCnt; ++i)
+      platform::ui::CreateWidget<platform::ui::Image>(world(), "Highlight" + std::to_string(i), made).SetVisible(false);
   }
+  platform::GameObject& card = *made;
+  card.SetName(name);
+  if (platform::GameObject* o = card.FindChild("Bg"))
+    if (auto* bg = o->GetComponent<platform::ui::Image>()) bg->sprite = cardGradeBgSprs[static_cast<std::size_t>(ToInt(grade))];
+  if (platform::GameObject* o = card.FindChild("Portrait"))
+    if (auto* portrait = o->GetComponent<platform::ui::Image>(); portrait && kind >= 0 &&
+                                                               kind < static_cast<int>(charaPrefArr.size()))
+      portrait->sprite = charaPrefArr[static_cast<std::size_t>(kind)].portrait;
   return card;
 }
 

@@ -14,15 +14,49 @@
 #include "game/status_reward_screens.h"
 #include "game/ui_manager.h"
 #include "game/version.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
 namespace dd::game {
 
+using platform::GameObject;
+namespace ui = platform::ui;
+
+// Drawing order of the screens the extensions add: above the home screen and the top bars,
+// below the standard pop-ups.
+constexpr int kAdoptedScreenOrder = 5;
+
 namespace {
+
 void BuildHomeScreen(platform::World& world) {
-  auto& window = platform::ui::CreateWidget<platform::ui::Panel>(world, "HomeWindow");
-  platform::ui::CreateWidget<platform::ui::Button>(world, "GameStartBtn", &window.gameObject());
+  GameObject* window = CreateScreen(world, "Home", "HomeWindow");
+  // A home layout without the start button still gives the home manager one to bind.
+  if (window != nullptr && window->FindDescendant("GameStartBtn") == nullptr)
+    ui::CreateWidget<ui::Button>(world, "GameStartBtn", window);
 }
+
+// Screens that libraries above the core build as loose root objects join the UI root, so that
+// they are drawn and take input; they open above the home screen.
+void AdoptLooseScreens(platform::World& world, GameObject& uiRoot) {
+  std::vector<GameObject*> loose;
+  for (const auto& root : world.SceneRoots())
+    if (root.get() != &uiRoot && ui::WidgetOf(*root) != nullptr) loose.push_back(root.get());
+  for (GameObject* o : loose) {
+    o->SetParent(&uiRoot);
+    if (ui::Widget* w = ui::WidgetOf(*o); w && w->sortingOrder == 0) w->sortingOrder = kAdoptedScreenOrder;
+  }
+}
+
+void AttachFieldView(platform::World& world, const GameSceneSettings& settings) {
+  if (!settings.fieldDrawer) return;
+  GameObject* o = world.FindAny(kFieldViewName);
+  auto* hook = o ? o->GetComponent<ui::DrawHook>() : nullptr;
+  if (hook == nullptr) return;
+  hook->onDraw = [&world, draw = settings.fieldDrawer](ui::DrawContext& dc, const ui::Rect& r, float alpha) {
+    draw(world, dc, r, alpha);
+  };
+}
+
 }  // namespace
 
 void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
@@ -31,6 +65,7 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
     w.CreateObject("DM").AddComponent<DM>(settings.debugMode, settings.isPC);
     // The time away is taken at the first load, before anything of this launch saves.
     (void)LaunchOfflineSeconds(w);
+    GameObject& uiRoot = GameUiRoot(w);
     BuildHomeScreen(w);
     BuildPresentationScreens(w);
     // Text lookup and sound first: the other managers may use them when they wake.
@@ -45,6 +80,9 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
     w.CreateObject("HomeManager").AddComponent<HomeManager>();
     for (const GameSceneExtension& ext : settings.extensions)
       if (ext.build) ext.build(w);
+    AdoptLooseScreens(w, uiRoot);
+    ArrangeMenuEntries(w);
+    AttachFieldView(w, settings);
     w.CreateObject("GM").AddComponent<GM>().SetExtensions(settings.extensions);
   });
 }

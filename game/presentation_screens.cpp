@@ -1,7 +1,14 @@
-// Builds the presentation widgets.
+// Builds the presentation widgets from their layout packages.
 #include "game/presentation_screens.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "game/assets.h"
 #include "game/enums.h"
+#include "platform/log.h"
+#include "platform/ui/package.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
 
 namespace dd::game {
@@ -13,83 +20,45 @@ using platform::GameObject;
 using platform::World;
 namespace ui = platform::ui;
 
-GameObject& Obj(ui::Widget& w) { return w.gameObject(); }
+// Menu board cells: the board's own entries fill the first ones (see assets/ui/Menu.json).
+constexpr int kMenuColumns = 3;
+constexpr float kMenuCellX = 22.0f, kMenuCellY = 90.0f, kMenuStepX = 157.0f, kMenuStepY = 110.0f;
+constexpr float kMenuCellW = 142.0f, kMenuCellH = 96.0f;
+constexpr const char* kMenuBoard = "MenuBoard";
+// The entry whose look added entries copy.
+constexpr const char* kMenuStyleEntry = "MenuStatusBtn";
 
-ui::Button& ButtonWithCaption(World& w, const std::string& name, const std::string& caption, GameObject* parent) {
-  auto& btn = ui::CreateWidget<ui::Button>(w, name, parent);
-  ui::CreateWidget<ui::Text>(w, caption, &Obj(btn));
-  return btn;
-}
-
-void BuildTopBars(World& w) {
-  auto& rsc = ui::CreateWidget<ui::Panel>(w, kTopRscGroup);
-  for (int i = 0; i < Enum::RSC_CNT; ++i) ui::CreateWidget<ui::Text>(w, Numbered(kTopRscTxtPrefix, i), &Obj(rsc));
-  ui::CreateWidget<ui::Button>(w, kTopRscCloseBtn, &Obj(rsc));
-
-  auto& mush = ui::CreateWidget<ui::Panel>(w, kTopMushGroup);
-  for (int i = 0; i < Enum::MUSH_CNT; ++i) ui::CreateWidget<ui::Text>(w, Numbered(kTopMushTxtPrefix, i), &Obj(mush));
-  ui::CreateWidget<ui::Button>(w, kTopMushCloseBtn, &Obj(mush));
-}
-
-void BuildHomeUI(World& w) {
-  auto& home = ui::CreateWidget<ui::Panel>(w, kHomeUIGroup);
-  ui::CreateWidget<ui::Image>(w, kTitleLogoImg, &Obj(home));
-  ui::CreateWidget<ui::Button>(w, kMenuIconBtn, &Obj(home));
-  ui::CreateWidget<ui::Button>(w, kInventoryIconBtn, &Obj(home));
-
-  auto& menu = ui::CreateWidget<ui::Panel>(w, kMenuPopUp);
-  for (const char* name : {kMenuPopUpCloseBtn, kMenuStatusBtn, kMenuSettingBtn, kMenuChallengeBtn, kMenuRankBtn,
-                           kMenuGoldMineBtn, kMenuEternalBlessBtn, kMenuBossBtn})
-    ui::CreateWidget<ui::Button>(w, name, &Obj(menu));
-  Obj(menu).SetActive(false);
-}
-
-void BuildPopUps(World& w) {
-  auto& warning = ui::CreateWidget<ui::Panel>(w, kWarningMsgPopUp);
-  ui::CreateWidget<ui::Text>(w, kWarningMsgTxt, &Obj(warning));
-  Obj(warning).SetActive(false);
-
-  auto& notice = ui::CreateWidget<ui::Panel>(w, kNoticeMsgPopUp);
-  ui::CreateWidget<ui::Text>(w, kNoticeMsgTxt, &Obj(notice));
-  Obj(notice).SetActive(false);
-
-  auto& confirm = ui::CreateWidget<ui::Panel>(w, kConfirmPopUp);
-  ui::CreateWidget<ui::Text>(w, kConfirmTitleTxt, &Obj(confirm));
-  ui::CreateWidget<ui::Text>(w, kConfirmMsgTxt, &Obj(confirm));
-  ButtonWithCaption(w, kConfirmYesBtn, kConfirmYesBtnTxt, &Obj(confirm));
-  ButtonWithCaption(w, kConfirmNoBtn, kConfirmNoBtnTxt, &Obj(confirm));
-  ui::CreateWidget<ui::Button>(w, kConfirmAdsBtn, &Obj(confirm));
-  Obj(confirm).SetActive(false);
-
-  auto& unlock = ui::CreateWidget<ui::Panel>(w, kUnlockPopUp);
-  ui::CreateWidget<ui::Button>(w, kUnlockDimScreenBtn, &Obj(unlock));
-  ui::CreateWidget<ui::Image>(w, kUnlockLogoImg, &Obj(unlock));
-  ui::CreateWidget<ui::Text>(w, kUnlockTitleTxt, &Obj(unlock));
-  ui::CreateWidget<ui::Text>(w, kUnlockMsgTxt, &Obj(unlock));
-  Obj(unlock).SetActive(false);
-
-  auto& effects = ui::CreateWidget<ui::Panel>(w, kAttractionPtcGroup);
-  for (int i = 0; i < Enum::RSC_CNT; ++i)
-    Obj(ui::CreateWidget<ui::Image>(w, Numbered(kOreAttractionPtcPrefix, i), &Obj(effects))).SetActive(false);
-  Obj(ui::CreateWidget<ui::Image>(w, kTreasureChestAttractionPtc, &Obj(effects))).SetActive(false);
-}
-
-void BuildSettingWindow(World& w) {
-  auto& window = ui::CreateWidget<ui::Panel>(w, kSettingWindow);
-  GameObject* p = &Obj(window);
-  ui::CreateWidget<ui::Button>(w, kSettingCloseBtn, p);
-  ui::CreateWidget<ui::Text>(w, kRebornCntTxt, p);
-  ui::CreateWidget<ui::Slider>(w, kBgmSlider, p);
-  ui::CreateWidget<ui::Slider>(w, kSfxSlider, p);
-  ui::CreateWidget<ui::Button>(w, kSelectLanguageBtn, p);
-  auto& languages = ui::CreateWidget<ui::Panel>(w, kLanguagePanel, p);
-  for (int i = 0; i < kLanguageCnt; ++i) ui::CreateWidget<ui::Button>(w, Numbered(kLanguageBtnPrefix, i), &Obj(languages));
-  Obj(languages).SetActive(false);
-  for (const char* name : {kResetBtn, kTestModeBtn, kReviewBtn, kAppQuitBtn}) ui::CreateWidget<ui::Button>(w, name, p);
-  window.gameObject().SetActive(false);
+// "MenuAutoMiningBtn" -> "Auto Mining".
+std::string CaptionOf(const std::string& name) {
+  std::string core = name;
+  if (core.rfind("Menu", 0) == 0) core = core.substr(4);
+  if (core.size() > 3 && core.compare(core.size() - 3, 3, "Btn") == 0) core.resize(core.size() - 3);
+  std::string out;
+  for (std::size_t i = 0; i < core.size(); ++i) {
+    if (i > 0 && std::isupper(static_cast<unsigned char>(core[i])) && !std::isupper(static_cast<unsigned char>(core[i - 1])))
+      out += ' ';
+    out += core[i];
+  }
+  return out;
 }
 
 }  // namespace
+
+GameObject& GameUiRoot(World& world) {
+  if (GameObject* o = world.FindAny(kUiRootName); o && o->GetComponent<ui::UiRoot>()) return *o;
+  GameObject& o = world.CreateObject(kUiRootName);
+  o.AddComponent<ui::UiRoot>();
+  return o;
+}
+
+GameObject* CreateScreen(World& world, const std::string& package, const std::string& resource, GameObject* parent) {
+  ui::PackageLibrary& lib = ui::PackageLibrary::Shared();
+  if (lib.Directory().empty()) lib.SetDirectory(AssetDir() / "ui");
+  GameObject* o = lib.CreateComponent(world, package, resource, parent ? parent : &GameUiRoot(world));
+  if (o == nullptr)
+    platform::Logger::Get().Error("ui", "cannot build " + package + "/" + resource + ": " + lib.LastError());
+  return o;
+}
 
 GameObject* FindObjectUnder(const World& world, const std::string& root, const std::string& name) {
   GameObject* r = world.FindAny(root);
@@ -98,11 +67,44 @@ GameObject* FindObjectUnder(const World& world, const std::string& root, const s
 }
 
 void BuildPresentationScreens(World& world) {
-  BuildTopBars(world);
-  BuildHomeUI(world);
-  BuildPopUps(world);
-  BuildSettingWindow(world);
-  ui::CreateWidget<ui::Text>(world, kVersionTxt);
+  for (const char* bar : {kTopRscGroup, kTopMushGroup}) CreateScreen(world, "TopBars", bar);
+  CreateScreen(world, "Home", kHomeUIGroup);
+  for (const char* popUp : {kMenuPopUp, kWarningMsgPopUp, kNoticeMsgPopUp, kConfirmPopUp, kUnlockPopUp})
+    if (GameObject* o = CreateScreen(world, popUp == kMenuPopUp ? "Menu" : "PopUps", popUp)) o->SetActive(false);
+  CreateScreen(world, "PopUps", kAttractionPtcGroup);
+  if (GameObject* o = CreateScreen(world, "Setting", kSettingWindow)) o->SetActive(false);
+  CreateScreen(world, "Home", "Version");
+}
+
+void ArrangeMenuEntries(World& world) {
+  GameObject* menu = world.FindAny(kMenuPopUp);
+  GameObject* board = menu ? menu->FindChild(kMenuBoard) : nullptr;
+  if (board == nullptr) return;
+  // The next free cell follows the lowest, rightmost entry already on the board.
+  int used = 0;
+  for (const auto& c : board->Children()) {
+    auto* b = c->GetComponent<ui::Button>();
+    if (b == nullptr || b->rect.anchorMin != ui::Vec2{0.0f, 0.0f}) continue;
+    int col = static_cast<int>((b->rect.position.x - kMenuCellX) / kMenuStepX + 0.5f);
+    int row = static_cast<int>((b->rect.position.y - kMenuCellY) / kMenuStepY + 0.5f);
+    used = std::max(used, row * kMenuColumns + col + 1);
+  }
+  const ui::Button* look = nullptr;
+  if (GameObject* s = board->FindChild(kMenuStyleEntry)) look = s->GetComponent<ui::Button>();
+  std::vector<GameObject*> added;
+  for (const auto& c : menu->Children())
+    if (c.get() != board && c->GetComponent<ui::Button>() != nullptr) added.push_back(c.get());
+  for (GameObject* entry : added) {
+    entry->SetParent(board);
+    auto* b = entry->GetComponent<ui::Button>();
+    b->rect = ui::Placement::Anchored(ui::AnchorPreset::TopLeft,
+                                      {kMenuCellX + kMenuStepX * static_cast<float>(used % kMenuColumns),
+                                       kMenuCellY + kMenuStepY * static_cast<float>(used / kMenuColumns)},
+                                      {kMenuCellW, kMenuCellH});
+    if (look != nullptr) b->style = look->style;
+    if (b->label.empty()) b->label = CaptionOf(entry->Name());
+    ++used;
+  }
 }
 
 }  // namespace dd::game

@@ -1,5 +1,6 @@
 // The widgets of the presentation services (top bars, menu, standard pop-ups, settings window,
-// version caption), built in code under fixed names; the managers find them by name.
+// version caption), made from the layout packages under assets/ui; the managers find them by
+// the names below, which the layout files give their nodes.
 #pragma once
 
 #include <string>
@@ -85,9 +86,25 @@ inline constexpr int kLanguageCnt = 1;
 inline std::string Numbered(const char* prefix, int i) { return prefix + std::to_string(i); }
 }  // namespace presentation_ui
 
-// Creates every widget above. Pop-ups, the menu, the language panel, the effects and the
-// settings window start hidden.
+// Name of the object carrying the UI root under which every screen lives.
+inline constexpr const char* kUiRootName = "UIRoot";
+
+// The scene's UI root object, made (with its UiRoot widget) on first use.
+platform::GameObject& GameUiRoot(platform::World& world);
+
+// Creates the component `resource` of the UI package `package` (assets/ui/<package>.json)
+// under `parent` (null: the UI root). Returns its root object; null, with the reason logged,
+// when the package or the component cannot be had.
+platform::GameObject* CreateScreen(platform::World& world, const std::string& package, const std::string& resource,
+                                   platform::GameObject* parent = nullptr);
+
+// Creates every widget above from the layout packages TopBars, Home, Menu, PopUps and Setting.
+// Pop-ups, the menu, the language panel, the effects and the settings window start hidden.
 void BuildPresentationScreens(platform::World& world);
+
+// Moves the entries other screens added straight under the menu pop-up onto its board, into the
+// free cells after the board's own entries, with the board's entry look.
+void ArrangeMenuEntries(platform::World& world);
 
 // The object `name` under the root object `root` (the root itself when the names are equal),
 // inactive ones too; null when either is missing.

@@ -1,4 +1,4 @@
-// Building the run's screens, field and managers.
+// Building the run's screens (from the layout package Run), field and managers.
 #include "game/run_screens.h"
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "game/game_data.h"
 #include "game/mine_manager.h"
 #include "game/play_manager.h"
+#include "game/presentation_screens.h"
 #include "game/select_stage_manager.h"
 #include "game/stage_manager.h"
 #include "platform/sprite.h"
@@ -21,38 +22,34 @@ using platform::GameObject;
 using platform::World;
 namespace ui = platform::ui;
 
-template <typename W>
-W& Widget(World& w, const std::string& name, GameObject* parent, bool visible = true) {
-  W& widget = ui::CreateWidget<W>(w, name, parent);
-  if (!visible) widget.SetVisible(false);
-  return widget;
+constexpr const char* kPackage = "Run";
+
+GameObject* Screen(World& w, const char* resource, bool visible) {
+  GameObject* o = CreateScreen(w, kPackage, resource);
+  if (o && !visible) o->SetActive(false);
+  return o;
 }
 
-// A widget that plays once when restarted (titles, transitions).
-template <typename W>
-W& Animated(World& w, const std::string& name, GameObject* parent, double seconds) {
-  W& widget = ui::CreateWidget<W>(w, name, parent);
-  auto& anim = widget.gameObject().template AddComponent<platform::OneShotAnimation>();
+// Gives the named HUD node a one-shot animation of `seconds` (titles, transitions); they start
+// hidden in the layout and play when restarted.
+void Animate(GameObject* hud, const char* name, double seconds) {
+  GameObject* o = hud ? hud->FindDescendant(name) : nullptr;
+  if (o == nullptr) return;
+  auto& anim = o->AddComponent<platform::OneShotAnimation>();
   anim.duration = seconds;
-  widget.SetVisible(false);
-  return widget;
+  o->SetActive(false);
 }
 
 void BuildStageSelection(World& w, const GameData& data) {
-  GameObject& popUp = Widget<ui::Panel>(w, "SelectStagePopUp", nullptr, false).gameObject();
-  Widget<ui::Text>(w, "StageTicketCntTxt", &popUp);
-  Widget<ui::Text>(w, "StageTicketTimerTxt", &popUp);
-  Widget<ui::Button>(w, "SelectStageCloseBtn", &popUp);
+  GameObject* popUp = Screen(w, "SelectStagePopUp", false);
+  GameObject* listObj = popUp ? popUp->FindDescendant("StageList") : nullptr;
+  auto* list = listObj ? listObj->GetComponent<ui::List>() : nullptr;
+  if (list == nullptr) return;
   for (int i = 0; i < StageData::kMineCnt; ++i) {
-    GameObject& entry = w.CreateObject("StgInfo" + std::to_string(i + 1), &popUp);
-    entry.AddComponent<ui::Panel>();
-    Widget<ui::Text>(w, "NameTxt", &entry);
-    Widget<ui::Text>(w, "BestFloorTxt", &entry);
-    Widget<ui::Button>(w, "EnterBtn", &entry);
-    GameObject& unlock = Widget<ui::Button>(w, "UnlockPriceBtn", &entry).gameObject();
-    Widget<ui::Text>(w, "UnlockPriceTxt", &unlock);
-    Widget<ui::Panel>(w, "LockedPanel", &entry);
-    StgInfo& info = entry.AddComponent<StgInfo>();
+    GameObject* entry = list->AddItem();
+    if (entry == nullptr) return;
+    entry->SetName("StgInfo" + std::to_string(i + 1));
+    StgInfo& info = entry->AddComponent<StgInfo>();
     info.id = i;
     info.name = "UI_MineStage" + std::to_string(i + 1);
     info.unlockPrice = data.stage.unlockPrices[static_cast<std::size_t>(i)];
@@ -60,51 +57,18 @@ void BuildStageSelection(World& w, const GameData& data) {
 }
 
 void BuildHiring(World& w) {
-  GameObject& popUp = Widget<ui::Panel>(w, "EmployPopUp", nullptr, false).gameObject();
-  Widget<ui::Panel>(w, "CharaCardContent", &popUp);
-  Widget<ui::Image>(w, "CharaImg", &popUp);
-  Widget<ui::Image>(w, "CharaBg", &popUp);
-  Widget<ui::Text>(w, "CharaNameTxt", &popUp);
-  Widget<ui::Text>(w, "CharaAbilityValTxt", &popUp);
-  Widget<ui::Text>(w, "RandomGradeTableValTxt", &popUp);
-  Widget<ui::Text>(w, "CurFameLvTxt", &popUp);
-  Widget<ui::Button>(w, "FameInfoIconBtn", &popUp);
-  GameObject& play = Widget<ui::Button>(w, "EmployPlayBtn", &popUp).gameObject();
-  Widget<ui::Text>(w, "PlayBtnNeedTicketCntTxt", &play);
-  Widget<ui::Text>(w, "PlayBtnEmployCntTxt", &play);
-  Widget<ui::Button>(w, "EmployCloseBtn", &popUp);
-
-  GameObject& result = Widget<ui::Panel>(w, "CharaGachaPopUp", nullptr, false).gameObject();
-  Widget<ui::Panel>(w, "CharaGachaContent", &result);
-  GameObject& retry = Widget<ui::Button>(w, "GachaRetryBtn", &result).gameObject();
-  Widget<ui::Text>(w, "NeedTicketCntTxt", &retry);
-  Widget<ui::Text>(w, "CurNeedTicketCntTxt", &result, false);
-  Widget<ui::Button>(w, "GachaPlayBtn", &result);
+  Screen(w, "EmployPopUp", false);
+  Screen(w, "CharaGachaPopUp", false);
 }
 
 void BuildRunHud(World& w) {
-  GameObject& hud = Widget<ui::Panel>(w, "PlayHUD", nullptr).gameObject();
-  Widget<ui::Text>(w, "StageTxt", &hud);
-  Widget<ui::Text>(w, "TimerTxt", &hud);
-  Widget<ui::Button>(w, "PauseIconBtn", &hud);
-  Animated<ui::Text>(w, "StageTitleTxt", &hud, 2.0);
-  Animated<ui::Image>(w, "FloorSkipChara", &hud, 1.5);
-  Animated<ui::Text>(w, "FloorSkipTitle1", &hud, 1.5);
-  Animated<ui::Text>(w, "FloorSkipTitle2", &hud, 1.5);
-  Widget<ui::Text>(w, "FloorCountUpTxt", &hud, false);
-  Animated<ui::Image>(w, "CutoutMask", &hud, 1.0);
-
-  GameObject& pause = Widget<ui::Panel>(w, "PausePopUp", nullptr, false).gameObject();
-  Widget<ui::Button>(w, "ContinueBtn", &pause);
-  Widget<ui::Button>(w, "GiveUpBtn", &pause);
-}
-
-void BuildChallengeWindow(World& w) {
-  GameObject& window = Widget<ui::Panel>(w, "ChallengeWindow", nullptr, false).gameObject();
-  Widget<ui::Text>(w, "RedTicketCntTxt", &window);
-  Widget<ui::Text>(w, "ChallengeLevelTxt", &window);
-  Widget<ui::Button>(w, "ChallengeEnterBtn", &window);
-  Widget<ui::Button>(w, "ChallengeCloseBtn", &window);
+  GameObject* hud = Screen(w, "PlayHUD", true);
+  Animate(hud, "StageTitleTxt", 2.0);
+  Animate(hud, "FloorSkipChara", 1.5);
+  Animate(hud, "FloorSkipTitle1", 1.5);
+  Animate(hud, "FloorSkipTitle2", 1.5);
+  Animate(hud, "CutoutMask", 1.0);
+  Screen(w, "PausePopUp", false);
 }
 
 void BuildField(World& w, const GameData& data) {
@@ -126,7 +90,7 @@ void BuildRunScreens(World& world) {
   BuildStageSelection(world, data);
   BuildHiring(world);
   BuildRunHud(world);
-  BuildChallengeWindow(world);
+  Screen(world, "ChallengeWindow", false);
   BuildField(world, data);
 
   world.CreateObject("ChallengeManager").AddComponent<ChallengeManager>();

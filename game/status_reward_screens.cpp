@@ -1,5 +1,6 @@
-// Builds the status, inventory, reward and drop-message widgets in code, named as their
-// managers look them up.
+// Builds the status, inventory, reward and drop-message widgets from the layout packages
+// Status, Inventory and Reward; the item slots come from the packages' slot templates, named as
+// their managers look them up.
 #include "game/status_reward_screens.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/enums.h"
 #include "game/inventory_description_manager.h"
 #include "game/inventory_ui_manager.h"
+#include "game/presentation_screens.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/records.h"
 #include "game/status_manager.h"
@@ -19,94 +21,81 @@ namespace dd::game {
 namespace {
 
 namespace ui = platform::ui;
+using platform::GameObject;
 
 // Length of a reward slot's pop when it is granted.
 constexpr double kRewardPopSeconds = 0.3;
+// Drop message bars stack down from the top of their group, this far apart.
+constexpr float kDropMsgBarStep = 44.0f;
 
-// A slot: frame, icon (the second child) and count text, under `parent`.
-platform::GameObject& BuildSlot(platform::World& world, platform::GameObject& slot, const std::string& sprite) {
-  ui::CreateWidget<ui::Image>(world, "Frame", &slot);
-  ui::CreateWidget<ui::Image>(world, "Icon", &slot).sprite = sprite;
-  ui::CreateWidget<ui::Text>(world, "CntTxt", &slot).SetText("0");
+// A slot made from the list's template, renamed, its icon showing `sprite`.
+GameObject* AddSlot(GameObject* content, const std::string& name, const std::string& sprite) {
+  auto* list = content ? content->GetComponent<ui::List>() : nullptr;
+  GameObject* slot = list ? list->AddItem() : nullptr;
+  if (slot == nullptr) return nullptr;
+  slot->SetName(name);
+  if (GameObject* icon = slot->FindChild("Icon"))
+    if (auto* img = icon->GetComponent<ui::Image>()) img->sprite = sprite;
   return slot;
 }
 
 void BuildStatusWindow(platform::World& world) {
-  auto& window = ui::CreateWidget<ui::Panel>(world, "StatusWindow");
-  platform::GameObject* w = &window.gameObject();
-  ui::CreateWidget<ui::Text>(world, "StatusFameLvTxt", w);
-  ui::CreateWidget<ui::Text>(world, "StatusBestTotalFloorTxt", w);
-  ui::CreateWidget<ui::Text>(world, "StatusChallengeBestFloorTxt", w);
-  for (int i = 0; i < StageDB::kBestFloorCnt; ++i)
-    ui::CreateWidget<ui::Text>(world, "StatusOreBestFloorTxt" + std::to_string(i), w);
-  ui::CreateWidget<ui::Text>(world, "MyStatusTxt0", w);
-  ui::CreateWidget<ui::Text>(world, "MyStatusTxt1", w);
-  ui::CreateWidget<ui::Button>(world, "StatusCloseBtn", w);
-  window.SetVisible(false);
+  if (GameObject* w = CreateScreen(world, "Status", "StatusWindow")) w->SetActive(false);
 }
 
-void BuildInventory(platform::World& world, platform::GameObject* home) {
-  auto& window = ui::CreateWidget<ui::Panel>(world, "InventoryWindow");
-  ui::CreateWidget<ui::Button>(world, "InventoryCloseBtn", &window.gameObject());
-  auto& content = ui::CreateWidget<ui::Panel>(world, "InvContent", &window.gameObject());
+void BuildInventory(platform::World& world, GameObject* home) {
+  GameObject* window = CreateScreen(world, "Inventory", "InventoryWindow");
+  GameObject* content = window ? window->FindDescendant("InvContent") : nullptr;
   for (int i = 0; i < Enum::INV_CNT; ++i) {
     const std::string name(RewardEnumName(static_cast<Enum::RWD>(i)));
-    auto& slot = ui::CreateWidget<ui::Button>(world, "InvSlot_" + name, &content.gameObject());
-    BuildSlot(world, slot.gameObject(), name);
-    slot.SetVisible(false);
+    if (GameObject* slot = AddSlot(content, "InvSlot_" + name, name)) slot->SetActive(false);
   }
-  window.SetVisible(false);
+  if (window) window->SetActive(false);
 
   // The alert dot sits on the inventory button when the home screen has one.
-  platform::GameObject* invBtn = world.FindAny("InventoryIconBtn");
-  ui::CreateWidget<ui::Image>(world, "InvAlertRedDot", invBtn ? invBtn : home).SetVisible(false);
+  GameObject* invBtn = world.FindAny("InventoryIconBtn");
+  if (GameObject* dot = CreateScreen(world, "Inventory", "InvAlertRedDot", invBtn ? invBtn : home)) dot->SetActive(false);
 
-  auto& desc = ui::CreateWidget<ui::Panel>(world, "InvDescWindow");
-  platform::GameObject* d = &desc.gameObject();
-  ui::CreateWidget<ui::Text>(world, "InvDescTitleTxt", d);
-  ui::CreateWidget<ui::Image>(world, "InvDescIcon", d);
-  ui::CreateWidget<ui::Text>(world, "InvDescContentTxt", d);
-  ui::CreateWidget<ui::Text>(world, "InvDescCntTxt", d);
-  auto& confirm = ui::CreateWidget<ui::Button>(world, "InvDescConfirmBtn", d);
-  ui::CreateWidget<ui::Text>(world, "InvDescConfirmBtnTxt", &confirm.gameObject());
-  ui::CreateWidget<ui::Button>(world, "InvDescCloseBtn", d);
-  desc.SetVisible(false);
+  if (GameObject* desc = CreateScreen(world, "Inventory", "InvDescWindow")) desc->SetActive(false);
 }
 
 void BuildRewardPopUp(platform::World& world) {
-  auto& popUp = ui::CreateWidget<ui::Panel>(world, "RewardUIPopUp");
-  platform::GameObject* p = &popUp.gameObject();
-  ui::CreateWidget<ui::Button>(world, "RewardDimScreenBtn", p);
-  ui::CreateWidget<ui::Text>(world, "NewBestFloorMsgTxt", p).SetVisible(false);
-  auto& content = ui::CreateWidget<ui::Panel>(world, "RewardContent", p);
+  GameObject* popUp = CreateScreen(world, "Reward", "RewardUIPopUp");
+  GameObject* content = popUp ? popUp->FindDescendant("RewardContent") : nullptr;
   for (Enum::RWD rwd : Enum::GetEnumRWDArr()) {
     std::string name(RewardEnumName(rwd));
     if (name.empty()) name = "NONE";
-    auto& slot = ui::CreateWidget<ui::Panel>(world, "RewardSlot_" + name, &content.gameObject());
-    BuildSlot(world, slot.gameObject(), name);
-    auto& pop = slot.gameObject().AddComponent<platform::OneShotAnimation>();
+    GameObject* slot = AddSlot(content, "RewardSlot_" + name, name);
+    if (slot == nullptr) continue;
+    auto& pop = slot->AddComponent<platform::OneShotAnimation>();
     pop.duration = kRewardPopSeconds;
     pop.hideWhenDone = false;
   }
-  popUp.SetVisible(false);
+  if (popUp) popUp->SetActive(false);
 }
 
 void BuildDropMsgBars(platform::World& world) {
-  auto& idle = ui::CreateWidget<ui::Panel>(world, "DropMsgInActiveGroup");
-  ui::CreateWidget<ui::Panel>(world, "DropMsgActiveGroup");
+  GameObject* idle = CreateScreen(world, "Reward", "DropMsgInActiveGroup");
+  CreateScreen(world, "Reward", "DropMsgActiveGroup");
   for (int i = 0; i < kDropMsgBarCnt; ++i) {
-    auto& bar = ui::CreateWidget<ui::Image>(world, "DropMsgBar" + std::to_string(i), &idle.gameObject());
-    ui::CreateWidget<ui::Text>(world, "Txt", &bar.gameObject());
-    bar.SetVisible(false);
+    GameObject* bar = CreateScreen(world, "Reward", "DropMsgBar", idle);
+    if (bar == nullptr) continue;
+    bar->SetName("DropMsgBar" + std::to_string(i));
+    // Each bar keeps its own row when it moves into the shown group.
+    if (auto* w = bar->GetComponent<ui::Image>()) w->rect.position.y = kDropMsgBarStep * static_cast<float>(i);
+    bar->SetActive(false);
   }
 }
 
 }  // namespace
 
 void BuildStatusAndRewardWidgets(platform::World& world) {
-  platform::GameObject* home = world.FindAny("HomeWindow");
+  GameObject* home = world.FindAny("HomeWindow");
   BuildStatusWindow(world);
-  ui::CreateWidget<ui::Button>(world, "ShowEmployPopUpBtn", home);
+  // The home layout carries the hiring button; a scene without it (tests building these
+  // screens alone) gets a bare one.
+  if (world.FindAny("ShowEmployPopUpBtn") == nullptr)
+    ui::CreateWidget<ui::Button>(world, "ShowEmployPopUpBtn", home ? home : &GameUiRoot(world));
   BuildInventory(world, home);
   BuildRewardPopUp(world);
   BuildDropMsgBars(world);

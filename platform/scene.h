@@ -192,6 +192,8 @@ class World {
   GameObject* Find(const std::string& name) const;
   // The same, inactive objects included.
   GameObject* FindAny(const std::string& name) const;
+  // The root objects of the active scene (persistent ones not included), in creation order.
+  const std::vector<std::shared_ptr<GameObject>>& SceneRoots() const { return sceneRoots_; }
   template <typename T>
   T* FindComponent(const std::string& objectName) const {
     GameObject* o = Find(objectName);

@@ -30,7 +30,7 @@ namespace ui = platform::ui;
 
 enum class Rule { Linear, Quadratic, List };
 
-struct RowSpec {
+struct RowDef {
   const char* rowName;
   UpgradeFormatInt RebornDB::*intField;
   UpgradeFormatFloat RebornDB::*floatField;
@@ -38,7 +38,7 @@ struct RowSpec {
   Rule rule;
 };
 
-constexpr std::array<RowSpec, RebornManager::kUpgradeCnt> kRows{{
+constexpr std::array<RowDef, RebornManager::kUpgradeCnt> kRows{{
     {pui::kRebornIncLightStonePerRow, nullptr, &RebornDB::upgIncLightStonePer, "", Rule::Linear},
     {pui::kRebornIncOrePerRow, nullptr, &RebornDB::upgIncOrePer, "", Rule::Quadratic},
     {pui::kRebornDecSkillTimeRow, &RebornDB::upgDecSkillTime, nullptr, "sec", Rule::Quadratic},

@@ -16,14 +16,14 @@ namespace {
 namespace pui = progression_ui;
 using Upg = UpgradeManager::Upg;
 
-struct RowSpec {
+struct RowDef {
   const char* rowName;
   UpgradeFormatInt UpgradeDB::*intField;      // set for the int upgrades
   UpgradeFormatFloat UpgradeDB::*floatField;  // set for the fraction upgrades
   const char* unit;                           // shown after an int value
 };
 
-constexpr std::array<RowSpec, UpgradeManager::kUpgradeCnt> kRows{{
+constexpr std::array<RowDef, UpgradeManager::kUpgradeCnt> kRows{{
     {pui::kUpgAttackRow, &UpgradeDB::upgAttack, nullptr, ""},
     {pui::kUpgIncTimerRow, &UpgradeDB::upgIncTimer, nullptr, "sec"},
     {pui::kUpgAttackSpeedRow, nullptr, &UpgradeDB::upgAttackSpeed, ""},
@@ -40,7 +40,7 @@ UpgradeFormat* UpgradeManager::Format(Upg upg) const {
   DB* db = proglink::Db();
   const auto i = static_cast<std::size_t>(upg);
   if (db == nullptr || i >= kRows.size()) return nullptr;
-  const RowSpec& r = kRows[i];
+  const RowDef& r = kRows[i];
   if (r.intField) return &(db->upgradeDB.*r.intField);
   return &(db->upgradeDB.*r.floatField);
 }
@@ -132,7 +132,7 @@ void UpgradeManager::UpdateDataAndUI() {
   for (std::size_t i = 0; i < kRows.size(); ++i)
     if (UpgradeFormat* f = Format(static_cast<Upg>(i))) UpdatePrice(*f, Enum::DEC_UPG_TYPE::UPGRADE, &db->rebornDB);
   for (std::size_t i = 0; i < kRows.size(); ++i) {
-    const RowSpec& r = kRows[i];
+    const RowDef& r = kRows[i];
     if (r.intField) rows[i].UpdateUI(db->upgradeDB.*r.intField, r.unit, 0);
     else rows[i].UpdateUI(db->upgradeDB.*r.floatField);
   }

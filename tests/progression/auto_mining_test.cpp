@@ -111,7 +111,6 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   saved.stageDB.bestFloorArr[0] = 3;
   SavedWorld g(saved, 0);
   ASSERT_TRUE(g.amm().Ready());
-  EXPECT_EQ(g.amm().time, AMM::WAIT_TIME_SEC);
   EXPECT_EQ(g.amm().GetProductionVal(Enum::RSC::ORE1), 300);
   EXPECT_EQ(g.amm().autoMiningArr[0].maxStorage, 100);
 
@@ -157,9 +156,25 @@ TEST(AutoMining, OfflineCatchUpAtStart) {
     saved.autoMiningDB.saveDts[0].CurStorage = 50;
     SavedWorld g(saved, c.away);
     EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, c.want) << c.what;
-    EXPECT_EQ(g.amm().time, AMM::WAIT_TIME_SEC) << c.what << ": the countdown restarts at a full minute";
-    EXPECT_EQ(g.amm().cristalTime, AMM::WAIT_TIME_SEC) << c.what;
   }
+}
+
+TEST(AutoMining, SecondsLeftOverFromTheAbsenceAreDropped) {
+  DB saved = NewGame();
+  saved.autoMiningDB.saveDts[0].Lv = 100;
+  test::ProgressionWorld g(false);
+  g.store.SetString(kDbStoreKey, DbToJsonText(saved));
+  g.store.SetInt(kPassedTimeStoreKey, static_cast<std::int32_t>(g.wall.UnixSeconds() - (2 * 60 + 59)));
+  g.Start();
+  ASSERT_TRUE(g.RunUntil([&] { return g.amm().Ready(); }, 60 * 2));
+  EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 200);
+  // Both countdowns restart at a full minute: the 59 s short of a third batch are not kept.
+  EXPECT_GE(g.amm().time, AMM::WAIT_TIME_SEC - 1) << "at most the hub's tick of the same frame";
+  EXPECT_GE(g.amm().cristalTime, AMM::WAIT_TIME_SEC - 1);
+  g.Seconds(AMM::WAIT_TIME_SEC - 5);
+  EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 200);
+  g.Seconds(6);
+  EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 300);
 }
 
 TEST(AutoMining, TimeAwayCountsOncePerLaunch) {
