@@ -24,13 +24,26 @@ void SampleLoginDialog::OnEnter() {
   }
 }
 
+void SampleLoginDialog::MarkTab(const std::string& name, bool on) {
+  // The tab colours of the package's "tab" and "tabOn" styles.
+  const platform::ui::Color fill = on ? platform::ui::Color{0x3b / 255.0f, 0x5b / 255.0f, 0x92 / 255.0f, 1}
+                                      : platform::ui::Color{0xc9 / 255.0f, 0xcf / 255.0f, 0xdb / 255.0f, 1};
+  const platform::ui::Color ink = on ? platform::ui::Color::White()
+                                     : platform::ui::Color{0x27 / 255.0f, 0x30 / 255.0f, 0x3f / 255.0f, 1};
+  if (auto* tab = names()[name].asButton()) {
+    tab->style.fill = fill;
+    tab->style.gradient = fill;
+    tab->style.textColor = ink;
+  }
+}
+
 void SampleLoginDialog::InitTouchListener() {
   auto page = [this](const char* name) {
     return [this, name] {
       SWidgetExtend::ApplyControllerPage(contentPane(), "tab", name);
       bool login = SWidgetExtend::IsControllerPage(contentPane(), "tab", "login");
-      if (auto* on = names()["loginTab"].asButton()) on->style.fill = login ? platform::ui::Color{0.23f, 0.36f, 0.57f, 1} : platform::ui::Color{0.79f, 0.81f, 0.86f, 1};
-      if (auto* off = names()["registerTab"].asButton()) off->style.fill = login ? platform::ui::Color{0.79f, 0.81f, 0.86f, 1} : platform::ui::Color{0.23f, 0.36f, 0.57f, 1};
+      MarkTab("loginTab", login);
+      MarkTab("registerTab", !login);
     };
   };
   AddButtonClick("loginTab", page("login"));

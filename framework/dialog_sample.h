@@ -20,6 +20,9 @@ class SampleLoginDialog : public SDialogX<SampleLoginDialog> {
   void OnEnter() override;
   void InitTouchListener() override;
   void OnTouchModalLayer() override { Close(); }
+
+ private:
+  void MarkTab(const std::string& name, bool on);
 };
 
 // Opens the sample dialog on the UI root object named `uiRootName` (the dialog manager's root

@@ -15,6 +15,7 @@
 #include "game/ui_manager.h"
 #include "game/version.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
 
 namespace dd::game {
@@ -45,6 +46,36 @@ void AdoptLooseScreens(platform::World& world, GameObject& uiRoot) {
     o->SetParent(&uiRoot);
     if (ui::Widget* w = ui::WidgetOf(*o); w && w->sortingOrder == 0) w->sortingOrder = kAdoptedScreenOrder;
   }
+}
+
+// Esc closes the topmost open window through its own close button, or pauses the run. Windows
+// are listed from the top of the drawing order down.
+constexpr std::pair<const char*, const char*> kBackCloses[] = {
+    {"ConfirmPopUp", "ConfirmNoBtn"},
+    {"InvDescWindow", "InvDescCloseBtn"},
+    {"InventoryWindow", "InventoryCloseBtn"},
+    {"StatusWindow", "StatusCloseBtn"},
+    {"SettingWindow", "SettingCloseBtn"},
+    {"UpgradeWindow", "UpgradeCloseBtn"},
+    {"AutoMiningWindow", "AutoMiningCloseBtn"},
+    {"RebornWindow", "RebornCloseBtn"},
+    {"MenuPopUp", "MenuPopUpCloseBtn"},
+    {"ChallengeWindow", "ChallengeCloseBtn"},
+    {"EmployPopUp", "EmployCloseBtn"},
+    {"SelectStagePopUp", "SelectStageCloseBtn"},
+    {"PausePopUp", "ContinueBtn"},
+};
+
+void OnBack(platform::World& world) {
+  for (const auto& [window, close] : kBackCloses) {
+    GameObject* w = world.Find(window);
+    if (w == nullptr) continue;
+    GameObject* c = w->FindDescendant(close);
+    auto* btn = c ? c->GetComponent<ui::Button>() : nullptr;
+    if (btn != nullptr && btn->Click()) return;
+  }
+  if (GM::_ != nullptr && GM::_->gameState == GameState::PLAY)
+    if (auto* pause = ui::FindWidget<ui::Button>(world, "PauseIconBtn")) pause->Click();
 }
 
 void AttachFieldView(platform::World& world, const GameSceneSettings& settings) {
@@ -83,6 +114,7 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
     AdoptLooseScreens(w, uiRoot);
     ArrangeMenuEntries(w);
     AttachFieldView(w, settings);
+    uiRoot.GetComponent<ui::UiRoot>()->onBack.Add([&w] { OnBack(w); });
     w.CreateObject("GM").AddComponent<GM>().SetExtensions(settings.extensions);
   });
 }

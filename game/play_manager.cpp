@@ -7,6 +7,7 @@
 
 #include "game/challenge_manager.h"
 #include "game/employ_manager.h"
+#include "game/game_hub.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/miner_util.h"
@@ -166,7 +167,8 @@ void PlayManager::Timeover(bool isGiveUp) {
   runlink::Sfx(runlink::SFX::OpenOreChestSFX);
   runlink::ShowGameoverReward(playResRwdArr);
   // An active time piece switches off here once time pieces exist.
-  // The upgrade and mushroom screens refresh their alert dots here once they exist.
+  // The upgrade and mushroom screens refresh their alert dots.
+  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
   ++runsEnded_;
   // The run's records and rewards are kept at once, whatever happens to the app next.
   if (DM::_) DM::_->Save();

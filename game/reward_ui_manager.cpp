@@ -191,7 +191,8 @@ void RewardUIManager::ShowReward(const RewardList& rwdDic, bool isAutoMine) {
     const int shown = GrantReward(*stt, rwd, n, isAutoMine);
     ShowSlot(static_cast<std::size_t>(idx), shownCnt_[static_cast<std::size_t>(idx)] + shown);
   }
-  // The upgrade and mushroom screens refresh their alert dots here once they exist.
+  // The upgrade and mushroom screens refresh their alert dots.
+  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
 }
 
 void RewardUIManager::ShowGameoverReward(const std::vector<int>& gameoverRwdArr) {

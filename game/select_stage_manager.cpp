@@ -9,6 +9,7 @@
 #include "game/numeric.h"
 #include "game/run_links.h"
 #include "game/save/data_manager.h"
+#include "game/save/launch_offline_time.h"
 #include "game/stage_manager.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
@@ -141,7 +142,7 @@ void SelectStageManager::Begin() {
 
   // Time away counts as countdown time: it adds the tickets it earned (never above the
   // maximum, never taking any away) and carries the rest into the countdown.
-  std::int64_t passed = AutoMiningDB::GetPassedSecData(world().settings(), world().wallClock().UnixSeconds());
+  std::int64_t passed = LaunchOfflineSeconds(world());
   if (passed < 0) passed = 0;
   MinerDebug::Log("SelectStage: offline seconds " + std::to_string(passed) + ", tickets earned " +
                   std::to_string(passed / ONE_MINUTE));

@@ -152,7 +152,8 @@ void UIManager::OnClickCloseTopRscGroupBtn() {
 
 void UIManager::OnClickCloseTopMushGroupBtn() {
   ShowTopMushGroup(false);
-  // The alert dots of the upgrade and mushroom screens refresh here once those screens exist.
+  // The upgrade and mushroom screens refresh their alert dots.
+  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
 }
 
 // ---- menu ----

@@ -14,6 +14,7 @@
 #include "game/presentation_screens.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/records.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/package.h"
 #include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
@@ -115,7 +116,8 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) { return 
 
 TEST(Layouts, EveryPackageFileLoadsAndEveryComponentBuilds) {
   ui::PackageLibrary lib(AssetDir() / "ui");
-  platform::World world;
+  test::GameWorld g;
+  platform::World& world = g.world;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(AssetDir() / "ui")) {
     if (entry.path().extension() != ".json") continue;
@@ -155,7 +157,9 @@ TEST(Layouts, TheGameSceneHasEveryLookedUpWidgetUnderItsUiRoot) {
   for (const std::string& name : names) {
     platform::GameObject* o = root->FindDescendant(name);
     EXPECT_NE(o, nullptr) << "'" << name << "' is not under the UI root";
-    if (o) EXPECT_NE(ui::WidgetOf(*o), nullptr) << "'" << name << "' carries no widget";
+    if (o) {
+      EXPECT_NE(ui::WidgetOf(*o), nullptr) << "'" << name << "' carries no widget";
+    }
   }
 }
 
