@@ -13,6 +13,8 @@
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/presentation_screens.h"
+#include "game/view/sound_bank_sdl.h"
+#include "game/window_art.h"
 #include "game/save/data_manager.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -36,10 +38,13 @@ const char* StateName(dd::game::GameState s) {
   return "?";
 }
 
-// What draws the ore field in the run HUD.
-std::function<void(dd::platform::World&, dd::platform::ui::DrawContext&, const dd::platform::ui::Rect&, float)>
-FieldDrawer() {
-  return {};
+// Gives the sound manager's clips their synthesised sounds each time the scene is built (the
+// sound manager registers its clips as it wakes, which replaces earlier sounds).
+dd::game::GameSceneExtension SynthesisedSounds(dd::platform::sdl::SdlAudioDevice& device) {
+  dd::game::GameSceneExtension ext;
+  ext.name = "synthesised sounds";
+  ext.build = [&device](dd::platform::World&) { dd::game::view::RegisterSynthesisedSounds(device); };
+  return ext;
 }
 
 }  // namespace
@@ -90,7 +95,11 @@ int main(int argc, char** argv) {
   platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
   // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
   game::GameSceneSettings scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
-  if (!options->headless) scene.fieldDrawer = FieldDrawer();
+  if (!options->headless) {
+    // The game's art and the ore field in the run HUD.
+    scene = game::WithFieldView(std::move(scene));
+    scene.extensions.push_back(SynthesisedSounds(*audio));
+  }
   game::RegisterGameScene(world, scene);
   world.LoadScene(game::kGameSceneName);
 

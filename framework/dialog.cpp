@@ -77,7 +77,7 @@ SNameTree& SDialog::names() {
 }
 
 GameObject* SDialog::UiRootObject() const {
-  if (manager_ != nullptr && manager_->root() != nullptr) return manager_->root();
+  if (SDialogManager* m = manager(); m != nullptr && m->root() != nullptr) return m->root();
   for (GameObject* o = gameObject().Parent(); o != nullptr; o = o->Parent())
     if (o->GetComponent<ui::UiRoot>() != nullptr) return o;
   return gameObject().Parent();
@@ -177,7 +177,7 @@ void SDialog::Open(const DialogArgs& args) {
     else BringToFront(gameObject());
   }
   if (ui::Panel* w = widget()) w->opaque = false;
-  if (manager_ != nullptr) manager_->OnDialogOpen(*this);
+  if (SDialogManager* m = manager()) m->OnDialogOpen(*this);
   OnInit();
   DoShowAnimation();
   OnEnter();
@@ -226,7 +226,7 @@ void SDialog::OnShowAnimationFinish() {
 void SDialog::Close() {
   if (!isOpen_) return;
   isOpen_ = false;
-  if (manager_ != nullptr) manager_->OnDialogClose(*this);
+  if (SDialogManager* m = manager()) m->OnDialogClose(*this);
   OnClose();
   onClose_.Emit();
   DoHideAnimation();
@@ -308,7 +308,8 @@ void SDialog::RemoveModalLayer() {
 void SDialog::RemovePlayerListener() {
   if (isRemovePlayerListener_) return;
   isRemovePlayerListener_ = true;
-  SPlayer::instance().RemoveAllListener(this);
+  SDialogManager* m = manager();
+  (m != nullptr ? m->player() : SPlayer::instance()).RemoveAllListener(this);
   SDialogManager::listener().Remove(this);
 }
 
@@ -318,7 +319,7 @@ void SDialog::LeaveStage() {
   // Destroyed while open (its UI root went): the manager must not keep it as open.
   if (isOpen_) {
     isOpen_ = false;
-    if (manager_ != nullptr) manager_->OnDialogClose(*this);
+    if (SDialogManager* m = manager()) m->OnDialogClose(*this);
   }
   RemovePlayerListener();
   RemoveModalLayer();
@@ -352,8 +353,6 @@ SDialogManager::SDialogManager(SPlayer* player)
 SDialogManager::~SDialogManager() {
   *alive_ = nullptr;
   std::erase(LiveManagers(), this);
-  for (auto& [cls, h] : dialogs_)
-    if (SDialog* d = h.Get(); d != nullptr && d->manager_ == this) d->manager_ = nullptr;
 }
 
 SDialogManager& SDialogManager::instance() {
@@ -399,7 +398,7 @@ GameObject* SDialogManager::CreateDialogObject(const std::type_info& dialogClass
 }
 
 void SDialogManager::Register(std::type_index dialogClass, SDialog& dialog) {
-  dialog.manager_ = this;
+  dialog.manager_ = alive_;
   dialog.key_ = dialogClass;
   dialogs_[dialogClass] = dialog.HandleAs<SDialog>();
 }

@@ -148,8 +148,11 @@ class SDialog : public platform::Component {
 
   void OnDestroy() override;
 
-  // The manager that registered the dialog (the current one at creation).
-  SDialogManager* manager() const { return manager_; }
+  // The manager that registered the dialog, while it exists.
+  SDialogManager* manager() const {
+    auto p = manager_.lock();
+    return p ? *p : nullptr;
+  }
 
  private:
   friend class SDialogManager;
@@ -157,7 +160,8 @@ class SDialog : public platform::Component {
   void LeaveStage();
   platform::GameObject* UiRootObject() const;
 
-  SDialogManager* manager_ = nullptr;
+  // The registering manager's liveness cell: a dialog may outlive its manager (tests, exit).
+  std::weak_ptr<SDialogManager*> manager_;
   std::type_index key_{typeid(SDialog)};
   bool isRemovePlayerListener_ = false;
   bool leftStage_ = false;
@@ -222,6 +226,7 @@ class SDialogManager {
   // The UI root object dialogs are added to, and the world whose frame time drives the queue.
   void SetRoot(platform::GameObject& uiRootObject);
   platform::GameObject* root() const { return root_.Get(); }
+  SPlayer& player() const { return *player_; }
 
   // Opens the dialog of class T: the open one when there is one (the arguments are then
   // ignored), otherwise a new one. Null, with an error logged, when no UI root is set.
@@ -295,7 +300,8 @@ class SDialogManager {
   std::shared_ptr<SDialogManager*> alive_;
 };
 
-// A dialog class that opens itself: T::OpenDialog(args), T::isShowing().
+// A dialog class that opens itself: T::OpenDialog(args), T::isShowing(). Built on LoadingDialog,
+// so OnExit defaults to nothing.
 template <typename T>
 class SDialogX : public LoadingDialog {
  public:

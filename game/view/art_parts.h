@@ -38,5 +38,8 @@ SpriteImage FxChunk();
 SpriteImage FxDust();
 SpriteImage FxFlame(int frame);
 SpriteImage FxGradeGem();
+// The title logo, and a language's badge with its two-letter code.
+SpriteImage TitleLogo();
+SpriteImage LanguageBadge(const std::string& code);
 
 }  // namespace dd::game::view::art

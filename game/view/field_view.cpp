@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/enums.h"
@@ -43,6 +44,25 @@ float Hash01(const void* p, int salt) {
   v *= 0xff51afd7ed558ccdull;
   v ^= v >> 33;
   return static_cast<float>(v & 0xFFFFFF) / 16777216.0f;
+}
+
+// Long counts shortened for the small bars: 12345 -> "12.3K", 49999984 -> "50.0M".
+std::string Compact(const std::string& text) {
+  if (text.size() <= 4 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return text;
+  double v = std::stod(text);
+  const char* unit = "K";
+  double d = 1e3;
+  if (v >= 1e9) {
+    unit = "B";
+    d = 1e9;
+  } else if (v >= 1e6) {
+    unit = "M";
+    d = 1e6;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, v / d >= 100 ? "%.0f%s" : "%.1f%s", v / d, unit);
+  return buf;
 }
 
 ui::Rect CenteredRect(ui::Vec2 c, float w, float h) { return {c.x - w * 0.5f, c.y - h * 0.5f, w, h}; }
@@ -320,13 +340,13 @@ void FieldView::DrawBlocksAndMiners(ui::DrawContext& dc, const platform::World& 
     Bar(dc, r, f, HpColor(f), alpha);
     if (const auto* txt = ore->HpSliderTxt.Get(); txt && !txt->GetText().empty()) {
       ui::TextStyle ts;
-      ts.size = std::max(8.0f, 0.2f * unit_);
+      ts.size = std::max(8.0f, 0.17f * unit_);
       ts.bold = true;
       ts.color = Color::White().Faded(alpha);
       ts.shadow = Rgb(0, 0, 0, 200);
       ts.wrap = false;
       ts.rich = false;
-      dc.DrawText(txt->GetText(), r.Inset(0, -0.1f * unit_, 0, -0.1f * unit_), ts);
+      dc.DrawText(Compact(txt->GetText()), r.Inset(0, -0.1f * unit_, 0, -0.1f * unit_), ts);
     }
   }
   for (const MiningController* m : bags) {

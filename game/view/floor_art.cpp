@@ -58,7 +58,7 @@ SpriteImage Backdrop(int mine) {
       float edge = d2 - d1;
       float tone = Hash(id, 7, mine);
       Color c = Mix(Mix(f.stone, f.stoneDark, tone * 0.5f), f.gap, 0.3f);
-      if (edge < 1.1f) c = Mix(f.gap, f.stoneDark, 0.3f);
+      if (edge < 1.1f) c = Mix(f.gap, f.stoneDark, 0.45f);
       else if (edge < 2.2f) c = Mix(c, f.gap, 0.25f);
       // Lit upper rims of the stones.
       else if (edge < 4.0f && Hash(x / 2, y / 2, mine + 9) > 0.5f) c = Mix(c, Color::White(), 0.06f);
@@ -149,6 +149,79 @@ SpriteImage FxGradeGem() {
   c.Fill(Polygon({{8, 1}, {15, 6}, {8, 7}, {1, 6}}), Color::White());
   c.Fill(Circle(6, 5, 1.2f), Color::White());
   return c.Render();
+}
+
+}  // namespace dd::game::view::art
+
+namespace dd::game::view::art {
+
+namespace {
+
+// 5 x 7 capitals for the logo and the language badge.
+const std::vector<const char*>* Glyph(char ch) {
+  static const std::vector<const char*> d = {"XXXX.", "X...X", "X...X", "X...X", "X...X", "X...X", "XXXX."};
+  static const std::vector<const char*> e = {"XXXXX", "X....", "X....", "XXXX.", "X....", "X....", "XXXXX"};
+  static const std::vector<const char*> p = {"XXXX.", "X...X", "X...X", "XXXX.", "X....", "X....", "X...."};
+  static const std::vector<const char*> l = {"X....", "X....", "X....", "X....", "X....", "X....", "XXXXX"};
+  static const std::vector<const char*> v = {"X...X", "X...X", "X...X", "X...X", ".X.X.", ".X.X.", "..X.."};
+  static const std::vector<const char*> n = {"X...X", "XX..X", "X.X.X", "X.X.X", "X..XX", "X...X", "X...X"};
+  switch (ch) {
+    case 'D': return &d;
+    case 'E': return &e;
+    case 'P': return &p;
+    case 'L': return &l;
+    case 'V': return &v;
+    case 'N': return &n;
+    default: return nullptr;
+  }
+}
+
+// Letters with a vertical gradient from `top` to `bottom`, a drop shadow and an outline.
+void Word(Pixels& px, const std::string& word, int x, int y, Color top, Color bottom) {
+  for (char ch : word) {
+    if (const auto* g = Glyph(ch)) {
+      for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 5; ++c)
+          if ((*g)[static_cast<std::size_t>(r)][c] == 'X') {
+            px.Set(x + c + 1, y + r + 1, Rgb(60, 24, 10));
+            px.Set(x + c, y + r, Mix(top, bottom, static_cast<float>(r) / 6.0f));
+          }
+    }
+    x += 6;
+  }
+}
+
+}  // namespace
+
+SpriteImage TitleLogo() {
+  // The game's name in gold pixel capitals over a rock slab, a pickaxe crossing its corner.
+  Pixels px(70, 24);
+  for (int y = 4; y < 21; ++y)
+    for (int x = 2; x < 68; ++x) {
+      bool corner = (x < 4 || x > 65) && (y < 6 || y > 18);
+      if (corner) continue;
+      Color c = Mix(Rgb(96, 80, 76), Rgb(52, 42, 44), static_cast<float>(y - 4) / 16.0f);
+      if (Hash(x / 2, y / 2, 5) > 0.85f) c = Mix(c, Rgb(30, 24, 26), 0.4f);
+      px.Set(x, y, c);
+    }
+  Word(px, "DEEPDELVE", 8, 8, Rgb(255, 240, 150), Rgb(230, 150, 30));
+  // The pickaxe.
+  px.Line(61, 2, 67, 8, Rgb(160, 108, 60));
+  for (int i = -3; i <= 3; ++i) px.Set(61 + i, 2 - i + (i * i) / 4, Rgb(200, 208, 220));
+  px.OutlineAround(Rgb(26, 18, 20));
+  return px.ToImage(false);
+}
+
+SpriteImage LanguageBadge(const std::string& code) {
+  Pixels px(18, 13);
+  for (int y = 1; y < 12; ++y)
+    for (int x = 1; x < 17; ++x) {
+      if ((x == 1 || x == 16) && (y == 1 || y == 11)) continue;
+      px.Set(x, y, Mix(Rgb(70, 120, 200), Rgb(40, 70, 140), static_cast<float>(y) / 11.0f));
+    }
+  Word(px, code, 3, 3, Color::White(), Rgb(210, 220, 240));
+  px.OutlineAround(Rgb(20, 20, 34));
+  return px.ToImage(false);
 }
 
 }  // namespace dd::game::view::art

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "game/assets.h"
 #include "game/reward_ui_manager.h"
 #include "game/view/art_parts.h"
 
@@ -89,6 +90,18 @@ void RegisterGameArt(platform::ui::SpriteLibrary& library, const GameData& data)
   }
 }
 
-void RegisterGameArt(platform::ui::SpriteLibrary& library) { RegisterGameArt(library, GameData::Get()); }
+void RegisterLanguageArt(platform::ui::SpriteLibrary& library, const SettingSettings& settings) {
+  for (const SettingSettings::Language& l : settings.languages) {
+    // "LanguageIcon_EN": the badge shows the code after the last underscore.
+    std::string code = l.icon.substr(l.icon.rfind('_') == std::string::npos ? 0 : l.icon.rfind('_') + 1);
+    if (!l.icon.empty()) library.Add(l.icon, art::LanguageBadge(code.substr(0, 2)));
+    if (!l.titleLogo.empty()) library.Add(l.titleLogo, art::TitleLogo());
+  }
+}
+
+void RegisterGameArt(platform::ui::SpriteLibrary& library) {
+  RegisterGameArt(library, GameData::Get());
+  RegisterLanguageArt(library, SettingSettings::Load(AssetPath(kSettingSettingsFile)));
+}
 
 }  // namespace dd::game::view

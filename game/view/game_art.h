@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_data.h"
+#include "game/setting_manager.h"
 #include "platform/sprite.h"
 #include "platform/ui/sprites.h"
 
@@ -18,7 +19,9 @@ namespace dd::game::view {
 // portraits, block and chest sprites, backdrops, card backgrounds), plus the item icons (each
 // reward's own name: "ORE1", "GOLDCOIN", ...) and the field's effect sprites.
 void RegisterGameArt(platform::ui::SpriteLibrary& library, const GameData& data);
-// The same with the game data of the asset folder.
+// The language button icons and the home title logos the settings name.
+void RegisterLanguageArt(platform::ui::SpriteLibrary& library, const SettingSettings& settings);
+// Both, with the game data and the settings of the asset folder.
 void RegisterGameArt(platform::ui::SpriteLibrary& library);
 
 // Frames of each miner pose.

@@ -58,6 +58,13 @@ class NotingDialog : public SDialogX<Self> {
 class AlphaDialog : public NotingDialog<AlphaDialog> {};
 class BetaDialog : public NotingDialog<BetaDialog> {};
 class GammaDialog : public NotingDialog<GammaDialog> {};
+// Takes the whole root.
+class FullDialog : public SDialogX<FullDialog> {
+ protected:
+  void OnInit() override { SetContentFullWith("Common", "MessageBox"); }
+  void OnEnter() override {}
+  void InitTouchListener() override {}
+};
 
 struct DialogFixture : ::testing::Test {
   DialogFixture() {
@@ -140,6 +147,8 @@ TEST_F(DialogFixture, AnimationsAndModalLayerRunOnRealTime) {
   SampleLoginDialog* d = OpenSampleDialog(world);
   ASSERT_NE(d, nullptr);
   ui::Panel* w = d->widget();
+  EXPECT_EQ(w->rect.size, (ui::Vec2{480, 640})) << "centred at the content's designed size";
+  EXPECT_EQ(w->rect.anchorMin, (ui::Vec2{0.5f, 0.5f}));
   EXPECT_FLOAT_EQ(w->rect.scale.x, SDialog::kShowScale);
   EXPECT_FLOAT_EQ(w->alpha, 0.0f);
   EXPECT_FALSE(w->touchable) << "touchable only once shown";
@@ -181,6 +190,15 @@ TEST_F(DialogFixture, AnimationsAndModalLayerRunOnRealTime) {
   Run(0.3);
   EXPECT_FALSE(dh.IsAlive());
   EXPECT_FALSE(layerHandle.IsAlive());
+}
+
+TEST_F(DialogFixture, AFullDialogFollowsTheRoot) {
+  FullDialog* f = FullDialog::OpenDialog();
+  ASSERT_NE(f, nullptr);
+  Run(0.5);
+  uiRoot->Layout();
+  EXPECT_EQ(f->widget()->screenRect, (ui::Rect{0, 0, ui::UiRoot::kDesignWidth, ui::UiRoot::kDesignHeight}));
+  EXPECT_EQ(ui::WidgetOf(*f->contentPane())->screenRect, f->widget()->screenRect) << "the content follows the dialog";
 }
 
 TEST_F(DialogFixture, CloseButtonsOfTheContentCloseTheDialog) {
@@ -252,6 +270,25 @@ TEST_F(DialogFixture, ADialogDestroyedWhileOpenIsNoLongerOpen) {
   Run(0.1);
   EXPECT_FALSE(GammaDialog::isShowing());
   EXPECT_TRUE(player.isRunning());
+}
+
+TEST_F(DialogFixture, DialogsMayOutliveTheirManager) {
+  platform::Handle<SDialog> closing, open;
+  {
+    SDialogManager inner(&player);
+    inner.SetRoot(*rootObj);
+    EXPECT_EQ(&SDialogManager::instance(), &inner) << "the newest manager is current";
+    closing = inner.OpenDialog<AlphaDialog>()->HandleAs<SDialog>();
+    open = inner.OpenDialog<BetaDialog>()->HandleAs<SDialog>();
+    closing->Close();
+  }
+  EXPECT_EQ(&SDialogManager::instance(), &manager);
+  EXPECT_FALSE(BetaDialog::isShowing()) << "the inner manager's dialogs are not this one's";
+  Run(0.5);
+  EXPECT_FALSE(closing.IsAlive()) << "its hide animation still ends it";
+  open->Close();
+  Run(0.5);
+  EXPECT_FALSE(open.IsAlive());
 }
 
 TEST_F(DialogFixture, ThrottledButtonsTakeOneClickPerInterval) {

@@ -8,6 +8,7 @@
 
 #include "game/assets.h"
 #include "game/presentation_screens.h"
+#include "game/window_art.h"
 #include "platform/sdl/app.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/window.h"
@@ -28,7 +29,7 @@ std::size_t DistinctColours(const sdl::RgbaImage& img, std::size_t cap) {
 }
 
 TEST(WindowRun, TheScreenshotScriptPlaysFromHomeToTheResultAndShootsEveryScreen) {
-  test::GameWorld g;
+  test::GameWorld g(WithFieldView(GameSceneSettings{}));
   g.Load();
   sdl::WindowOptions options;
   options.offscreen = true;

@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/assets.h"
 #include "game/game_data.h"
+#include "game/setting_manager.h"
 #include "game/reward_ui_manager.h"
 #include "game/view/game_art.h"
 
@@ -24,7 +25,7 @@ const ui::SpriteLibrary& Art() {
   static const ui::SpriteLibrary lib = [] {
     ui::SpriteLibrary l;
     ui::AddBuiltinSprites(l);
-    RegisterGameArt(l, GameData::Get());
+    RegisterGameArt(l);
     return l;
   }();
   return lib;
@@ -56,6 +57,10 @@ TEST(GameArt, EverySpriteTheDataNamesExists) {
   for (const char* fx : {fx::kHome, fx::kShadow, fx::kGlow, fx::kSpark, fx::kChunk, fx::kDust, fx::kGradeGem})
     names.emplace_back(fx);
   for (int f = 0; f < fx::kFlameFrames; ++f) names.push_back(std::string(fx::kFlame) + std::to_string(f));
+  for (const auto& l : SettingSettings::Load(AssetPath(kSettingSettingsFile)).languages) {
+    names.push_back(l.icon);
+    names.push_back(l.titleLogo);
+  }
   for (const std::string& n : names) {
     const ui::SpriteImage* s = Art().Find(n);
     ASSERT_NE(s, nullptr) << n;
@@ -72,7 +77,6 @@ TEST(GameArt, EveryRewardHasItsIcon) {
 
 // Every "sprite" value and every <sprite name=...> tag of the layout files.
 void CollectSprites(const nlohmann::json& j, const std::string& where, std::set<std::pair<std::string, std::string>>& out) {
-  static const std::regex tag("<sprite name=([A-Za-z0-9_\\-]+)>");
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "sprite" && it.value().is_string()) out.insert({it.value().get<std::string>(), where});
@@ -81,8 +85,12 @@ void CollectSprites(const nlohmann::json& j, const std::string& where, std::set<
   } else if (j.is_array()) {
     for (const auto& e : j) CollectSprites(e, where, out);
   } else if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    for (std::sregex_iterator m(s.begin(), s.end(), tag), end; m != end; ++m) out.insert({(*m)[1].str(), where});
+    const std::string s = j.get<std::string>();
+    const std::string open = "<sprite name=";
+    for (std::size_t at = s.find(open); at != std::string::npos; at = s.find(open, at + 1)) {
+      std::size_t end = s.find('>', at);
+      if (end != std::string::npos) out.insert({s.substr(at + open.size(), end - at - open.size()), where});
+    }
   }
 }
 
