@@ -1,7 +1,8 @@
 // Frame time of a full run field (50 miners, 100 blocks, effects in flight) with the run HUD
 // over it, drawn by SDL's software renderer (the slowest renderer the game may get); the field
 // view alone into a recording context (its own cost, without rasterising); and the start-up
-// time from nothing to the first drawn frame (art made, scene built, run screen drawn).
+// time from nothing to the first drawn frame (art made, scene built, home screen drawn); and the
+// synthesis of every sound.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "game/presentation_screens.h"
 #include "game/view/field_view.h"
 #include "game/view/game_art.h"
+#include "game/view/sound_bank_sdl.h"
 #include "platform/frame_loop.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -182,5 +184,17 @@ void BM_RegisterGameArt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RegisterGameArt)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Synthesising every effect and music clip, as the window app does at start.
+void BM_SynthesiseSounds(benchmark::State& state) {
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = 0;
+    for (const game::view::SoundRecipe& r : game::view::SoundRecipes())
+      seconds += static_cast<double>(game::view::RenderSoundRecipe(r, 44100).size()) / 44100.0;
+  }
+  state.counters["audio_seconds"] = seconds;
+}
+BENCHMARK(BM_SynthesiseSounds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,9 +1,15 @@
-// Builds the progression screens in code and wires their managers into the game scene.
+// Builds the progression screens from the layout package Progression and wires their managers
+// into the game scene.
 #include "progression/progression_screens.h"
 
 #include <array>
+#include <utility>
+#include <string>
+#include <vector>
 
 #include "game/game_hub.h"
+#include "game/localize_hook.h"
+#include "game/presentation_screens.h"
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
@@ -19,89 +25,107 @@ namespace ui = platform::ui;
 using platform::GameObject;
 using platform::World;
 
-GameObject& Obj(ui::Widget& w) { return w.gameObject(); }
+constexpr const char* kPackage = "Progression";
 
-// A window that starts hidden and restarts its opening tween when shown.
-GameObject& Window(World& w, const char* name, double tweenSeconds) {
-  GameObject& o = Obj(ui::CreateWidget<ui::Panel>(w, name));
-  auto& tween = o.AddComponent<platform::OneShotAnimation>();
+// Gives a row made from the shared template its title: the localised text of `key`, looked up
+// when the scene starts (the text lookup is in place by then).
+class RowTitle : public platform::Component {
+ public:
+  std::string key;
+
+ protected:
+  void Start() override {
+    if (GameObject* o = gameObject().FindChild(pui::kTitleTxt))
+      if (auto* t = o->GetComponent<ui::Text>()) t->SetText(Localize(key));
+  }
+};
+
+// A window from the layout that starts hidden and restarts its opening tween when shown.
+GameObject* Window(World& w, const char* name, double tweenSeconds) {
+  GameObject* o = CreateScreen(w, kPackage, name);
+  if (o == nullptr) return nullptr;
+  auto& tween = o->AddComponent<platform::OneShotAnimation>();
   tween.duration = tweenSeconds;
   tween.hideWhenDone = false;
-  o.SetActive(false);
+  o->SetActive(false);
   return o;
 }
 
-// An entry of the menu pop-up (or of the window when the scene has no menu).
+// An entry of the menu pop-up (or of the window when the scene has no menu); the scene places
+// it on the menu's board.
 GameObject& MenuEntry(World& w, const char* name, GameObject& fallback) {
   GameObject* menu = w.FindAny(pui::kMenuPopUp);
-  return Obj(ui::CreateWidget<ui::Button>(w, name, menu ? menu : &fallback));
+  return ui::CreateWidget<ui::Button>(w, name, menu ? menu : &fallback).gameObject();
 }
 
-void Dot(World& w, const char* name, GameObject& parent) { Obj(ui::CreateWidget<ui::Image>(w, name, &parent)).SetActive(false); }
-
-// An upgrade row: value text, price text and the upgrade button.
-GameObject& UpgradeRow(World& w, const std::string& name, GameObject& window) {
-  GameObject& row = Obj(ui::CreateWidget<ui::Panel>(w, name, &window));
-  ui::CreateWidget<ui::Text>(w, pui::kTitleTxt, &row);
-  ui::CreateWidget<ui::Text>(w, pui::kInfoTxt, &row);
-  ui::CreateWidget<ui::Text>(w, pui::kPriceTxt, &row);
-  ui::CreateWidget<ui::Button>(w, pui::kUpgradeBtn, &row);
-  return row;
+void Dot(World& w, const char* name, GameObject& parent) {
+  if (GameObject* dot = CreateScreen(w, kPackage, "AlertDot", &parent)) {
+    dot->SetName(name);
+    dot->SetActive(false);
+  }
 }
+
+// Rows made from the list's template, named as the managers look them up.
+template <typename Names>
+void Rows(GameObject& window, const char* list, const Names& names) {
+  GameObject* o = window.FindDescendant(list);
+  auto* rows = o ? o->GetComponent<ui::List>() : nullptr;
+  if (rows == nullptr) return;
+  for (const std::string& name : names)
+    if (GameObject* row = rows->AddItem()) row->SetName(name);
+}
+
+// The base upgrade rows and the localisation keys of their titles.
+constexpr std::array<std::pair<const char*, const char*>, 8> kUpgradeRows{{
+    {pui::kUpgAttackRow, "UI_Attack"},
+    {pui::kUpgIncTimerRow, "UI_MiningTime"},
+    {pui::kUpgAttackSpeedRow, "UI_AttackSpeed"},
+    {pui::kUpgBagStorageRow, "UI_BagStorage"},
+    {pui::kUpgNextStageSkipRow, "UI_NextStageSkip"},
+    {pui::kUpgIncPopulationRow, "UI_IncPopulation"},
+    {pui::kUpgMoveSpeedRow, "UI_MoveSpeed"},
+    {pui::kUpgIncCristalRow, "UI_ExtraCristal"},
+}};
 
 void BuildUpgradeScreen(World& w) {
-  GameObject& window = Window(w, pui::kUpgradeWindow, pui::kWindowTweenSeconds);
-  ui::CreateWidget<ui::Button>(w, pui::kUpgradeCloseBtn, &window);
-  for (const char* row : {pui::kUpgAttackRow, pui::kUpgIncTimerRow, pui::kUpgAttackSpeedRow, pui::kUpgBagStorageRow,
-                          pui::kUpgNextStageSkipRow, pui::kUpgIncPopulationRow, pui::kUpgMoveSpeedRow,
-                          pui::kUpgIncCristalRow})
-    UpgradeRow(w, row, window);
-  Dot(w, pui::kUpgradeAlertRedDot, MenuEntry(w, pui::kMenuUpgradeBtn, window));
+  GameObject* window = Window(w, pui::kUpgradeWindow, pui::kWindowTweenSeconds);
+  if (window == nullptr) return;
+  std::vector<std::string> names;
+  for (const auto& [row, key] : kUpgradeRows) names.emplace_back(row);
+  Rows(*window, "UpgradeRows", names);
+  for (const auto& [row, key] : kUpgradeRows)
+    if (GameObject* o = window->FindDescendant(row)) o->AddComponent<RowTitle>().key = key;
+  Dot(w, pui::kUpgradeAlertRedDot, MenuEntry(w, pui::kMenuUpgradeBtn, *window));
 }
 
 void BuildAutoMiningScreen(World& w) {
-  GameObject& window = Window(w, pui::kAutoMiningWindow, pui::kWindowTweenSeconds);
-  ui::CreateWidget<ui::Button>(w, pui::kAutoMiningCloseBtn, &window);
-  ui::CreateWidget<ui::Text>(w, pui::kAutoMiningOreTimerTxt, &window);
-  ui::CreateWidget<ui::Text>(w, pui::kAutoMiningCristalTimerTxt, &window);
-  GameObject& acceptAll = Obj(ui::CreateWidget<ui::Button>(w, pui::kAutoMiningAcceptAllBtn, &window));
-  Dot(w, pui::kAcceptAllAlertRedDot, acceptAll);
-  for (int i = 0; i < AutoMiningManager::kRowCnt; ++i) {
-    GameObject& row = UpgradeRow(w, pui::AutoMiningRowName(i), window);
-    ui::CreateWidget<ui::Text>(w, pui::kStorageTxt, &row);
-    ui::CreateWidget<ui::Text>(w, pui::kProductionTxt, &row);
-    ui::CreateWidget<ui::Button>(w, pui::kTakeBtn, &row);
-    Dot(w, pui::kRedDot, row);
-    // Last, so that it covers the row while the mine is locked.
-    ui::CreateWidget<ui::Panel>(w, pui::kLockedPanel, &row);
-  }
-  Dot(w, pui::kAutoMiningOreAlertRedDot, MenuEntry(w, pui::kMenuAutoMiningBtn, window));
+  GameObject* window = Window(w, pui::kAutoMiningWindow, pui::kWindowTweenSeconds);
+  if (window == nullptr) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < AutoMiningManager::kRowCnt; ++i) names.push_back(pui::AutoMiningRowName(i));
+  Rows(*window, "AutoMiningRows", names);
+  Dot(w, pui::kAutoMiningOreAlertRedDot, MenuEntry(w, pui::kMenuAutoMiningBtn, *window));
   GameObject* challenge = w.FindAny(pui::kMenuChallengeBtn);
-  Dot(w, pui::kAutoMiningCristalAlertRedDot, challenge ? *challenge : window);
+  Dot(w, pui::kAutoMiningCristalAlertRedDot, challenge ? *challenge : *window);
 }
 
 void BuildRebornScreen(World& w) {
-  GameObject& window = Window(w, pui::kRebornWindow, pui::kWindowTweenSeconds);
-  ui::CreateWidget<ui::Button>(w, pui::kRebornCloseBtn, &window);
-  ui::CreateWidget<ui::Text>(w, pui::kRebornLightStoneCntTxt, &window);
-  ui::CreateWidget<ui::Text>(w, pui::kRebornTotalBestFloorTxt, &window);
-  ui::CreateWidget<ui::Button>(w, pui::kRebornBtn, &window);
-  for (const char* row : {pui::kRebornIncLightStonePerRow, pui::kRebornIncOrePerRow, pui::kRebornDecSkillTimeRow,
-                          pui::kRebornMinOreBlessCntRow, pui::kRebornDecUpgradePricePerRow,
-                          pui::kRebornDecConsumePricePerRow, pui::kRebornDecDecoPricePerRow,
-                          pui::kRebornDecTranscendPircePerRow})
-    UpgradeRow(w, row, window);
-  MenuEntry(w, pui::kMenuRebornBtn, window);
+  GameObject* window = Window(w, pui::kRebornWindow, pui::kWindowTweenSeconds);
+  if (window == nullptr) return;
+  Rows(*window, "RebornRows",
+       std::array<std::string, 8>{pui::kRebornIncLightStonePerRow, pui::kRebornIncOrePerRow,
+                                  pui::kRebornDecSkillTimeRow, pui::kRebornMinOreBlessCntRow,
+                                  pui::kRebornDecUpgradePricePerRow, pui::kRebornDecConsumePricePerRow,
+                                  pui::kRebornDecDecoPricePerRow, pui::kRebornDecTranscendPircePerRow});
+  MenuEntry(w, pui::kMenuRebornBtn, *window);
 
   // The fade covers the whole screen and takes every touch while it shows.
-  auto& fade = ui::CreateWidget<ui::Panel>(w, pui::kRebornWhiteFade);
-  fade.color = ui::Color::White();
-  fade.modal = true;
-  fade.sortingOrder = 1000;
-  auto& tween = Obj(fade).AddComponent<platform::OneShotAnimation>();
-  tween.duration = pui::kWhiteFadeSeconds;
-  tween.hideWhenDone = false;
-  Obj(fade).SetActive(false);
+  if (GameObject* fade = CreateScreen(w, kPackage, pui::kRebornWhiteFade)) {
+    auto& tween = fade->AddComponent<platform::OneShotAnimation>();
+    tween.duration = pui::kWhiteFadeSeconds;
+    tween.hideWhenDone = false;
+    fade->SetActive(false);
+  }
 }
 
 template <typename T>

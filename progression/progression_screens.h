@@ -1,6 +1,6 @@
-// The widgets of the progression screens (base upgrades, automatic mining, rebirth), built in
-// code under fixed names, and the scene extension that adds them and their managers to the game
-// scene and wires the managers to the hub.
+// The widgets of the progression screens (base upgrades, automatic mining, rebirth), made from
+// the layout package Progression (assets/ui/Progression.json) under fixed names, and the scene
+// extension that adds them and their managers to the game scene and wires the managers to the hub.
 #pragma once
 
 #include <string>

@@ -102,6 +102,7 @@ void FieldView::Reset() {
   miners_.clear();
   effects_.clear();
   hits_.clear();
+  numbers_.clear();
   particles_.clear();
   attractionPlays_.clear();
   chestPlays_ = -1;
@@ -121,7 +122,8 @@ void FieldView::Draw(ui::DrawContext& dc, const platform::World& world, const ui
   area_ = area;
   float ww = kWorldRight - kWorldLeft, wh = kWorldTop - kWorldBottom;
   unit_ = std::max(0.001f, std::min(area.w / ww, area.h / wh));
-  origin_ = {area.x + (area.w - ww * unit_) * 0.5f, area.y + (area.h - wh * unit_) * 0.5f};
+  // Spare height goes mostly above the field, where the run's top bar lies over it.
+  origin_ = {area.x + (area.w - ww * unit_) * 0.5f, area.y + (area.h - wh * unit_) * 0.7f};
   double now = world.Time().time;
   double realNow = world.Time().unscaledTime;
 
@@ -382,7 +384,7 @@ void FieldView::DrawBreakBursts(ui::DrawContext& dc, const platform::World& worl
     // A flash, then rock chunks and gem shards thrown out and falling.
     if (t < 0.25f) {
       float k = 1.0f - t / 0.25f;
-      dc.DrawSprite(fx::kGlow, CenteredRect(p, unit_ * (1.0f + t * 3.0f), unit_ * (1.0f + t * 3.0f)),
+      dc.DrawSprite(fx::kGlow, CenteredRect(p, unit_ * (1.4f + t * 5.0f), unit_ * (1.4f + t * 5.0f)),
                     Mix(look.light, Color::White(), 0.5f).Faded(k * 0.8f * alpha));
     }
     float fade = 1.0f - Clamp01((t - 0.55f) / 0.45f);
@@ -390,9 +392,9 @@ void FieldView::DrawBreakBursts(ui::DrawContext& dc, const platform::World& worl
       float a = (static_cast<float>(i) + Hash01(c.get(), i)) / 12.0f * 2.0f * kPi;
       float speed = (0.9f + 0.9f * Hash01(c.get(), i + 20)) * unit_;
       float tt = static_cast<float>(now - st.start);
-      float x = p.x + std::cos(a) * speed * EaseOut(Clamp01(t * 1.3f));
-      float y = p.y + std::sin(a) * speed * 0.7f * EaseOut(Clamp01(t * 1.3f)) + 2.2f * unit_ * tt * tt;
-      float sz = unit_ * (i % 3 == 0 ? 0.2f : 0.14f) * (1.0f - 0.4f * t);
+      float x = p.x + std::cos(a) * speed * EaseOut(Clamp01(t * 2.2f));
+      float y = p.y + std::sin(a) * speed * 0.7f * EaseOut(Clamp01(t * 2.2f)) + 2.2f * unit_ * tt * tt;
+      float sz = unit_ * (i % 3 == 0 ? 0.32f : 0.24f) * (1.0f - 0.4f * t);
       Color col = i % 3 == 0 ? look.gem : Mix(look.rock, look.rockDark, Hash01(c.get(), i + 40));
       dc.DrawSprite(i % 3 == 0 ? fx::kSpark : fx::kChunk, CenteredRect({x, y}, sz, sz), col.Faded(fade * alpha));
     }
@@ -416,13 +418,14 @@ void FieldView::DrawDamageNumbers(ui::DrawContext& dc, const platform::World& wo
   ts.bold = true;
   ts.wrap = false;
   ts.rich = false;
+  for (auto& [k, st] : numbers_) st.seen = false;
   for (const auto& c : mgr->Children()) {
     if (!c->ActiveSelf()) continue;
     const auto* d = c->GetComponent<DmgTextEF>();
     if (d == nullptr) continue;
     const auto* txt = d->txt.Get();
     if (txt == nullptr || txt->GetText().empty()) continue;
-    EffectState& st = effects_[c.get()];
+    EffectState& st = numbers_[c.get()];
     st.seen = true;
     if (st.restarts != d->tweenRestarts) {
       st.restarts = d->tweenRestarts;
@@ -442,6 +445,7 @@ void FieldView::DrawDamageNumbers(ui::DrawContext& dc, const platform::World& wo
     ts.shadow = Rgb(60, 20, 10, 230);
     dc.DrawText(txt->GetText(), CenteredRect(q, 3.0f * unit_, 0.6f * unit_), ts);
   }
+  std::erase_if(numbers_, [](const auto& kv) { return !kv.second.seen; });
 }
 
 void FieldView::SpawnFlyingOre(const platform::World& world, double realNow) {
@@ -543,7 +547,8 @@ void FieldView::DrawTransition(ui::DrawContext& dc, const platform::World& world
   if (!anim->Playing() || t < 0.0f || t >= 1.0f) return;
   stats_.transition = true;
   // A diamond iris closes on the home point, holds dark for a moment and opens on the new floor.
-  float open = t < 0.42f ? 1.0f - EaseOut(t / 0.42f) : t < 0.55f ? 0.0f : EaseOut((t - 0.55f) / 0.45f);
+  // It shuts quickly, before the game rebuilds the floor (a tenth of a second in), and opens slowly.
+  float open = t < 0.08f ? 1.0f - EaseOut(t / 0.08f) : t < 0.25f ? 0.0f : EaseOut((t - 0.25f) / 0.75f);
   const GameObject* home = ActiveObject(world, "Home");
   ui::Vec2 c = home ? ToScreen(home->WorldPosition()) : area.Center();
   float far = area.w + area.h;

@@ -89,6 +89,7 @@ class FieldView {
   std::map<const platform::GameObject*, MinerState> miners_;
   std::map<const platform::GameObject*, EffectState> effects_;
   std::map<const platform::GameObject*, EffectState> hits_;
+  std::map<const platform::GameObject*, EffectState> numbers_;
   std::vector<Particle> particles_;
   std::vector<int> attractionPlays_;
   int chestPlays_ = -1;

@@ -63,7 +63,7 @@ SpriteImage Backdrop(int mine) {
       // Lit upper rims of the stones.
       else if (edge < 4.0f && Hash(x / 2, y / 2, mine + 9) > 0.5f) c = Mix(c, Color::White(), 0.06f);
       float n = Hash(x, y, mine + 3);
-      if (n > 0.992f) c = f.speck;  // ore glints
+      if (n > 0.996f) c = f.speck;  // ore glints
       else if (n > 0.97f) c = Mix(c, f.gap, 0.5f);
       // Darker towards the cave walls.
       float vx = std::fabs(static_cast<float>(x) / kFloorW - 0.5f) * 2.0f;
