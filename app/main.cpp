@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/shell_startup.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -100,7 +101,9 @@ int main(int argc, char** argv) {
     scene = game::WithFieldView(std::move(scene));
     scene.extensions.push_back(SynthesisedSounds(*audio));
   }
+  scene.extensions.push_back(app::ShellDialogs());
   game::RegisterGameScene(world, scene);
+  app::StartShell(world);
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {

@@ -48,8 +48,11 @@ inline std::vector<float> RenderSoundRecipe(const SoundRecipe& recipe, int sampl
 
 // Gives every SFX and BGM clip its synthesised sound.
 inline void RegisterSynthesisedSounds(platform::sdl::SdlAudioDevice& device) {
-  for (const SoundRecipe& r : SoundRecipes())
-    device.RegisterSamples(r.name, RenderSoundRecipe(r, device.SampleRate()), device.SampleRate());
+  // The music loops are long and soft-edged: half the rate is plenty and halves the start-up work.
+  for (const SoundRecipe& r : SoundRecipes()) {
+    int rate = r.music ? device.SampleRate() / 2 : device.SampleRate();
+    device.RegisterSamples(r.name, RenderSoundRecipe(r, rate), rate);
+  }
 }
 
 }  // namespace dd::game::view

@@ -29,6 +29,7 @@ SDL_Keycode KeycodeOf(ui::Key k) {
     case ui::Key::Up: return SDLK_UP;
     case ui::Key::Down: return SDLK_DOWN;
     case ui::Key::Delete: return SDLK_DELETE;
+    case ui::Key::F9: return SDLK_F9;
     case ui::Key::Other: return SDLK_UNKNOWN;
   }
   return SDLK_UNKNOWN;

@@ -20,6 +20,7 @@ ui::Key KeyOf(SDL_Keycode k) {
     case SDLK_UP: return ui::Key::Up;
     case SDLK_DOWN: return ui::Key::Down;
     case SDLK_DELETE: return ui::Key::Delete;
+    case SDLK_F9: return ui::Key::F9;
     default: return ui::Key::Other;
   }
 }

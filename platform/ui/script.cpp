@@ -33,6 +33,7 @@ std::optional<Key> ParseKeyName(std::string_view name) {
   if (name == "up") return Key::Up;
   if (name == "down") return Key::Down;
   if (name == "delete") return Key::Delete;
+  if (name == "f9") return Key::F9;
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@
 
 namespace dd::platform::ui {
 
-enum class Key : int { Escape, Enter, Backspace, Tab, Left, Right, Up, Down, Delete, Other };
+enum class Key : int { Escape, Enter, Backspace, Tab, Left, Right, Up, Down, Delete, F9, Other };
 
 // A widget in drawing order with what its ancestors impose.
 struct DrawEntry {
