@@ -23,10 +23,9 @@ void StartShell(platform::World& world) {
   account::PlayerPrefsMgr::Bind(world.settings(), [&world] { world.RequestQuit(); });
 
   // Without envelope settings the game still runs; only the encrypted requests fail (code -1).
-  std::string problem = account::net::ConfigureShellNetwork(
-      account::GameConfig::Current(), account::net::DefaultProxySettingsPath(),
-      account::net::EnvelopeSettings::DeploymentPath());
-  if (!problem.empty()) platform::Logger::Get().Warning("shell", problem);
+  // The reason, if any, is logged where it is found.
+  account::net::ConfigureShellNetwork(account::GameConfig::Current(), account::net::DefaultProxySettingsPath(),
+                                      account::net::EnvelopeSettings::DeploymentPath());
 
   framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
   framework::LoadManager::instance().ConnectToolkit();

@@ -21,6 +21,13 @@ std::string ConfigureShellNetwork(const GameConfig& config, const std::filesyste
   bridge::Mgr::Configure(bridge::BridgeConfig{GameFactsOf(config), proxySettingsFile.string()});
   framework::Util::GameName = config.GameName;
   std::string error;
+  std::error_code ec;
+  if (!std::filesystem::exists(envelopeSettingsFile, ec)) {
+    // A deployment without envelope settings: the game runs, encrypted requests answer -1.
+    error = "no envelope settings at " + envelopeSettingsFile.string() + "; encrypted requests are off";
+    platform::Logger::Get().Warning("Envelope", error);
+    return error;
+  }
   auto settings = EnvelopeSettings::Load(envelopeSettingsFile.string(), error);
   if (!settings) {
     platform::Logger::Get().Error("Envelope", error);
