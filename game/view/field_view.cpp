@@ -65,6 +65,14 @@ std::string Compact(const std::string& text) {
   return buf;
 }
 
+// Fading effects draw with their alpha in twelfths: renderers that bake tints into cached
+// textures then reuse a dozen copies instead of making a new one for every frame's alpha.
+void Sprite(ui::DrawContext& dc, std::string_view name, const ui::Rect& r, Color c, bool flipX = false) {
+  c.a = std::round(std::clamp(c.a, 0.0f, 1.0f) * 12.0f) / 12.0f;
+  if (c.a <= 0.0f) return;
+  dc.DrawSprite(name, r, c, flipX, false);
+}
+
 ui::Rect CenteredRect(ui::Vec2 c, float w, float h) { return {c.x - w * 0.5f, c.y - h * 0.5f, w, h}; }
 
 // The kind of ore a break effect stands for, from its pool object's name (8: the chest).
@@ -91,7 +99,9 @@ void Bar(ui::DrawContext& dc, const ui::Rect& r, float fraction, Color fill, flo
   float rad = r.h * 0.5f;
   dc.FillRoundedRect(r.Inset(-1.0f), rad + 1.0f, Rgb(16, 12, 18).Faded(0.85f * alpha), Rgb(16, 12, 18).Faded(0.85f * alpha));
   if (fraction > 0.0f) {
-    ui::Rect f{r.x, r.y, std::max(r.h, r.w * Clamp01(fraction)), r.h};
+    // In 24 steps, so that the rounded fills come from a handful of cached shapes.
+    float stepped = std::max(1.0f, std::round(Clamp01(fraction) * 24.0f)) / 24.0f;
+    ui::Rect f{r.x, r.y, std::max(r.h, r.w * stepped), r.h};
     dc.FillRoundedRect(f, rad, Mix(fill, Color::White(), 0.35f).Faded(alpha), fill.Faded(alpha));
   }
 }
@@ -154,7 +164,7 @@ void FieldView::DrawBackdrop(ui::DrawContext& dc, const platform::World& world, 
       h = area.h;
       w = h * aspect;
     }
-    dc.DrawSprite(spr->sprite, CenteredRect(area.Center(), w, h), Color::White().Faded(alpha));
+    Sprite(dc, spr->sprite, CenteredRect(area.Center(), w, h), Color::White().Faded(alpha));
     stats_.backdrop = true;
     break;
   }
@@ -166,8 +176,8 @@ void FieldView::DrawHome(ui::DrawContext& dc, const platform::World& world, floa
   ui::Vec2 p = ToScreen(home->WorldPosition());
   float s = kHomeDraw * unit_;
   // The camp's warm light on the floor, then the entrance with its foot at the home point.
-  dc.DrawSprite(fx::kGlow, CenteredRect({p.x, p.y}, s * 1.6f, s * 0.9f), Rgb(255, 200, 110).Faded(0.35f * alpha));
-  dc.DrawSprite(fx::kHome, {p.x - s * 0.5f, p.y - s * 0.78f, s, s}, Color::White().Faded(alpha));
+  Sprite(dc, fx::kGlow, CenteredRect({p.x, p.y}, s * 1.6f, s * 0.9f), Rgb(255, 200, 110).Faded(0.35f * alpha));
+  Sprite(dc, fx::kHome, {p.x - s * 0.5f, p.y - s * 0.78f, s, s}, Color::White().Faded(alpha));
 }
 
 void FieldView::DrawBlocksAndMiners(ui::DrawContext& dc, const platform::World& world, float alpha, double now) {
@@ -226,13 +236,13 @@ void FieldView::DrawBlocksAndMiners(ui::DrawContext& dc, const platform::World& 
         }
       }
       ui::Rect r = CenteredRect({p.x + shake, p.y - 0.05f * unit_}, s, s);
-      dc.DrawSprite(spr->sprite, r, spr->color.Faded(alpha), spr->flipX);
-      if (flash > 0.0f) dc.DrawSprite(fx::kGlow, r.Inset(s * 0.12f), Color::White().Faded(0.45f * flash * alpha));
+      Sprite(dc, spr->sprite, r, spr->color.Faded(alpha), spr->flipX);
+      if (flash > 0.0f) Sprite(dc, fx::kGlow, r.Inset(s * 0.12f), Color::White().Faded(0.45f * flash * alpha));
       if (ore->IsTreasureChest()) {
         // A glint travelling over the chest now and then.
         float t = static_cast<float>(std::fmod(now + Hash01(it.obj, 1) * 3.0, 3.0));
         if (t < 0.5f)
-          dc.DrawSprite(fx::kSpark, CenteredRect({r.x + r.w * (0.25f + t), r.y + r.h * 0.3f}, s * 0.25f, s * 0.25f),
+          Sprite(dc, fx::kSpark, CenteredRect({r.x + r.w * (0.25f + t), r.y + r.h * 0.3f}, s * 0.25f, s * 0.25f),
                         Color::White().Faded(std::sin(t / 0.5f * kPi) * alpha));
       }
       if (const auto* bar = ore->HpSlider.Get(); bar && bar->Visible()) bars.push_back({it.obj, ore});
@@ -294,11 +304,11 @@ void FieldView::DrawBlocksAndMiners(ui::DrawContext& dc, const platform::World& 
     int grade = ToInt(m->Grade);
     const GradeLook& gl = GradeLookOf(grade);
     ui::Vec2 feet = p;
-    dc.DrawSprite(fx::kShadow, CenteredRect({feet.x, feet.y}, s * 0.8f, s * 0.28f), Color::White().Faded(alpha));
+    Sprite(dc, fx::kShadow, CenteredRect({feet.x, feet.y}, s * 0.8f, s * 0.28f), Color::White().Faded(alpha));
     // Legends and myths stand in a slow pulse of their grade's light.
     if (grade >= ToInt(Enum::GRADE::LEGEND)) {
       float pulse = 0.55f + 0.25f * std::sin(static_cast<float>(now) * 3.0f + Hash01(it.obj, 2) * 6.0f);
-      dc.DrawSprite(fx::kGlow, CenteredRect({feet.x, feet.y - s * 0.35f}, s * 1.5f, s * 1.4f), gl.main.Faded(pulse * 0.5f * alpha));
+      Sprite(dc, fx::kGlow, CenteredRect({feet.x, feet.y - s * 0.35f}, s * 1.5f, s * 1.4f), gl.main.Faded(pulse * 0.5f * alpha));
     }
     // Buff flames: behind the body, one tongue on either side and one above.
     int flameGrade = -1;
@@ -308,27 +318,27 @@ void FieldView::DrawBlocksAndMiners(ui::DrawContext& dc, const platform::World& 
       ++stats_.flames;
       const GradeLook& fl = GradeLookOf(flameGrade);
       int ff = static_cast<int>(now * 12.0 + Hash01(it.obj, 3) * 4.0);
-      dc.DrawSprite(fx::kGlow, CenteredRect({feet.x, feet.y - s * 0.45f}, s * 1.6f, s * 1.6f), fl.main.Faded(0.45f * alpha));
+      Sprite(dc, fx::kGlow, CenteredRect({feet.x, feet.y - s * 0.45f}, s * 1.6f, s * 1.6f), fl.main.Faded(0.45f * alpha));
       for (int k = 0; k < 3; ++k) {
         float ox = (static_cast<float>(k) - 1.0f) * s * 0.32f;
         float fh = s * (k == 1 ? 1.05f : 0.8f);
         std::string name = std::string(fx::kFlame) + std::to_string((ff + k) % fx::kFlameFrames);
-        dc.DrawSprite(name, {feet.x + ox - fh * 0.33f, feet.y - fh - s * 0.05f, fh * 0.66f, fh}, Mix(fl.main, fl.light, 0.3f).Faded(0.85f * alpha));
+        Sprite(dc, name, {feet.x + ox - fh * 0.33f, feet.y - fh - s * 0.05f, fh * 0.66f, fh}, Mix(fl.main, fl.light, 0.3f).Faded(0.85f * alpha));
       }
     }
     std::string frameName = MinerFrameSprite(spr->sprite, pose, frame);
     if (!lib.Has(frameName)) frameName = spr->sprite;
-    dc.DrawSprite(frameName, {feet.x - s * 0.5f, feet.y - s, s, s}, spr->color.Faded(alpha), spr->flipX);
+    Sprite(dc, frameName, {feet.x - s * 0.5f, feet.y - s, s, s}, spr->color.Faded(alpha), spr->flipX);
     if (flameGrade >= 0) {
       std::string name = std::string(fx::kFlame) + std::to_string((static_cast<int>(now * 12.0) + 2) % fx::kFlameFrames);
       float fh = s * 0.6f;
-      dc.DrawSprite(name, {feet.x - fh * 0.3f, feet.y - fh, fh * 0.6f, fh}, GradeLookOf(flameGrade).light.Faded(0.4f * alpha));
+      Sprite(dc, name, {feet.x - fh * 0.3f, feet.y - fh, fh * 0.6f, fh}, GradeLookOf(flameGrade).light.Faded(0.4f * alpha));
     }
     // Grade mark: a gem over the helmet from rare up.
     if (grade >= ToInt(Enum::GRADE::RARE) && pose != Pose::Death) {
       float bob = std::sin(static_cast<float>(now) * 4.0f + Hash01(it.obj, 4) * 6.0f) * 0.03f * unit_;
       float gs = s * (grade >= ToInt(Enum::GRADE::LEGEND) ? 0.3f : 0.24f);
-      dc.DrawSprite(fx::kGradeGem, CenteredRect({feet.x, feet.y - s * 1.08f + bob}, gs, gs), gl.main.Faded(alpha));
+      Sprite(dc, fx::kGradeGem, CenteredRect({feet.x, feet.y - s * 1.08f + bob}, gs, gs), gl.main.Faded(alpha));
     }
     if (const auto* bag = m->bagStorageSlider.Get(); bag && bag->Visible()) bags.push_back(m);
   }
@@ -384,7 +394,7 @@ void FieldView::DrawBreakBursts(ui::DrawContext& dc, const platform::World& worl
     // A flash, then rock chunks and gem shards thrown out and falling.
     if (t < 0.25f) {
       float k = 1.0f - t / 0.25f;
-      dc.DrawSprite(fx::kGlow, CenteredRect(p, unit_ * (1.4f + t * 5.0f), unit_ * (1.4f + t * 5.0f)),
+      Sprite(dc, fx::kGlow, CenteredRect(p, unit_ * (1.4f + t * 5.0f), unit_ * (1.4f + t * 5.0f)),
                     Mix(look.light, Color::White(), 0.5f).Faded(k * 0.8f * alpha));
     }
     float fade = 1.0f - Clamp01((t - 0.55f) / 0.45f);
@@ -396,14 +406,14 @@ void FieldView::DrawBreakBursts(ui::DrawContext& dc, const platform::World& worl
       float y = p.y + std::sin(a) * speed * 0.7f * EaseOut(Clamp01(t * 2.2f)) + 2.2f * unit_ * tt * tt;
       float sz = unit_ * (i % 3 == 0 ? 0.32f : 0.24f) * (1.0f - 0.4f * t);
       Color col = i % 3 == 0 ? look.gem : Mix(look.rock, look.rockDark, Hash01(c.get(), i + 40));
-      dc.DrawSprite(i % 3 == 0 ? fx::kSpark : fx::kChunk, CenteredRect({x, y}, sz, sz), col.Faded(fade * alpha));
+      Sprite(dc, i % 3 == 0 ? fx::kSpark : fx::kChunk, CenteredRect({x, y}, sz, sz), col.Faded(fade * alpha));
     }
     if (kind == 8) {
       // Coins spring out of a chest.
       for (int i = 0; i < 5; ++i) {
         float ox = (static_cast<float>(i) - 2.0f) * 0.18f * unit_;
         float up = std::sin(Clamp01(t * 1.4f) * kPi) * (0.6f + 0.1f * static_cast<float>(i % 2)) * unit_;
-        dc.DrawSprite("coin", CenteredRect({p.x + ox * (1.0f + t), p.y - up}, 0.26f * unit_, 0.26f * unit_),
+        Sprite(dc, "coin", CenteredRect({p.x + ox * (1.0f + t), p.y - up}, 0.26f * unit_, 0.26f * unit_),
                       Color::White().Faded(fade * alpha));
       }
     }
@@ -436,11 +446,11 @@ void FieldView::DrawDamageNumbers(ui::DrawContext& dc, const platform::World& wo
     ++stats_.damageNumbers;
     ui::Vec2 p = ToScreen(c->WorldPosition());
     // Pops up large, settles, rises and fades; each number drifts a little to its own side.
-    float pop = t < 0.12f ? 1.0f + 0.6f * (1.0f - t / 0.12f) : 1.0f;
+    float pop = t < 0.06f ? 1.5f : t < 0.12f ? 1.25f : 1.0f;
     float drift = (Hash01(c.get(), d->tweenRestarts) - 0.5f) * 0.5f * unit_;
     ui::Vec2 q{p.x + drift * t, p.y - (0.4f + 0.8f * EaseOut(t)) * unit_};
     ts.size = 0.34f * unit_ * pop;
-    ts.opacity = (1.0f - Clamp01((t - 0.6f) / 0.4f)) * alpha;
+    ts.opacity = std::round((1.0f - Clamp01((t - 0.6f) / 0.4f)) * alpha * 12.0f) / 12.0f;
     ts.color = Rgb(255, 244, 200);
     ts.shadow = Rgb(60, 20, 10, 230);
     dc.DrawText(txt->GetText(), CenteredRect(q, 3.0f * unit_, 0.6f * unit_), ts);
@@ -503,13 +513,13 @@ void FieldView::DrawParticles(ui::DrawContext& dc, float alpha, double now, doub
       case Particle::Kind::Dust: {
         ui::Vec2 q = p.from + (p.to - p.from) * EaseOut(t);
         float s = unit_ * (0.18f + 0.22f * t);
-        dc.DrawSprite(fx::kDust, CenteredRect(q, s, s), Color::White().Faded((1.0f - t) * 0.55f * alpha));
+        Sprite(dc, fx::kDust, CenteredRect(q, s, s), Color::White().Faded((1.0f - t) * 0.55f * alpha));
         break;
       }
       case Particle::Kind::Spark: {
         ui::Vec2 q = p.from + (p.to - p.from) * EaseOut(t);
         float s = unit_ * 0.16f * (1.0f - t);
-        dc.DrawSprite(fx::kSpark, CenteredRect(q, s, s), Rgb(255, 236, 160).Faded((1.0f - t) * alpha));
+        Sprite(dc, fx::kSpark, CenteredRect(q, s, s), Rgb(255, 236, 160).Faded((1.0f - t) * alpha));
         break;
       }
       case Particle::Kind::FlyingOre:
@@ -523,8 +533,8 @@ void FieldView::DrawParticles(ui::DrawContext& dc, float alpha, double now, doub
         std::string icon = p.kind == Particle::Kind::FlyingChest ? "TREASURE_CHEST" : "ORE" + std::to_string(p.rsc + 1);
         if (p.kind == Particle::Kind::FlyingOre && p.rsc == 8) icon = "CRISTAL";
         Color glow = p.kind == Particle::Kind::FlyingChest ? Rgb(255, 210, 90) : OreLookOf(p.rsc).light;
-        dc.DrawSprite(fx::kGlow, CenteredRect(q, s * 1.8f, s * 1.8f), glow.Faded(0.5f * alpha));
-        dc.DrawSprite(icon, CenteredRect(q, s, s), Color::White().Faded(alpha * (t > 0.9f ? (1.0f - t) * 10.0f : 1.0f)));
+        Sprite(dc, fx::kGlow, CenteredRect(q, s * 1.8f, s * 1.8f), glow.Faded(0.5f * alpha));
+        Sprite(dc, icon, CenteredRect(q, s, s), Color::White().Faded(alpha * (t > 0.9f ? (1.0f - t) * 10.0f : 1.0f)));
         break;
       }
     }

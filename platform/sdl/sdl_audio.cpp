@@ -101,12 +101,18 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::fi
 
 void SdlAudioDevice::RegisterClip(const std::string& name, double lengthSeconds, const std::string& file) {
   std::shared_ptr<const Pcm> pcm = file.empty() ? nullptr : LoadWav(options_.assetDir / file);
-  double length = pcm ? static_cast<double>(pcm->samples.size()) / rate_ : lengthSeconds;
   {
     std::lock_guard lock(mutex_);
-    if (pcm) sounds_[name] = pcm;
-    else sounds_.erase(name);
+    if (pcm) {
+      sounds_[name] = pcm;
+    } else if (file.empty()) {
+      // A clip declared without a file keeps the samples made for it (synthesised sounds).
+      if (auto it = sounds_.find(name); it != sounds_.end()) pcm = it->second;
+    } else {
+      sounds_.erase(name);
+    }
   }
+  double length = pcm ? static_cast<double>(pcm->samples.size()) / rate_ : lengthSeconds;
   AudioDevice::RegisterClip(name, length, file);
 }
 

@@ -134,3 +134,15 @@ TEST(SynthTest, NotesHaveTheirLengthLevelAndEnvelope) {
   synth::MixInto(mix, {0.75f, 0.75f}, 1, 2.0f);
   EXPECT_EQ(mix, (std::vector<float>{0.0f, 1.0f, 1.0f}));
 }
+
+TEST(SdlAudioTest, DeclaringAClipWithoutAFileKeepsItsSynthesisedSamples) {
+  // The sound manager declares every clip when it starts; the synthesised sounds registered
+  // before must survive that, and a clip whose file cannot be read must not keep old samples.
+  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}});
+  dev.RegisterSamples("tap", Flat(kRate), kRate);
+  dev.RegisterClip("tap", 3.0, "");
+  EXPECT_TRUE(dev.HasSound("tap"));
+  EXPECT_NEAR(dev.ClipLength("tap"), 0.1, 1e-9) << "the length is the samples', not the declared one";
+  dev.RegisterClip("tap", 3.0, "no/such/file.wav");
+  EXPECT_FALSE(dev.HasSound("tap"));
+}
