@@ -109,14 +109,26 @@ void BuildAutoMiningScreen(World& w) {
   Dot(w, pui::kAutoMiningCristalAlertRedDot, challenge ? *challenge : *window);
 }
 
+// The rebirth upgrade rows and the localisation keys of their titles.
+constexpr std::array<std::pair<const char*, const char*>, 8> kRebornRows{{
+    {pui::kRebornIncLightStonePerRow, "UI_RebornIncLightStonePer"},
+    {pui::kRebornIncOrePerRow, "UI_RebornIncOrePer"},
+    {pui::kRebornDecSkillTimeRow, "UI_RebornDecSkillTime"},
+    {pui::kRebornMinOreBlessCntRow, "UI_RebornMinOreBlessCnt"},
+    {pui::kRebornDecUpgradePricePerRow, "UI_RebornDecUpgradePricePer"},
+    {pui::kRebornDecConsumePricePerRow, "UI_RebornDecConsumePricePer"},
+    {pui::kRebornDecDecoPricePerRow, "UI_RebornDecDecoPricePer"},
+    {pui::kRebornDecTranscendPircePerRow, "UI_RebornDecTranscendPricePer"},
+}};
+
 void BuildRebornScreen(World& w) {
   GameObject* window = Window(w, pui::kRebornWindow, pui::kWindowTweenSeconds);
   if (window == nullptr) return;
-  Rows(*window, "RebornRows",
-       std::array<std::string, 8>{pui::kRebornIncLightStonePerRow, pui::kRebornIncOrePerRow,
-                                  pui::kRebornDecSkillTimeRow, pui::kRebornMinOreBlessCntRow,
-                                  pui::kRebornDecUpgradePricePerRow, pui::kRebornDecConsumePricePerRow,
-                                  pui::kRebornDecDecoPricePerRow, pui::kRebornDecTranscendPircePerRow});
+  std::vector<std::string> names;
+  for (const auto& [row, key] : kRebornRows) names.emplace_back(row);
+  Rows(*window, "RebornRows", names);
+  for (const auto& [row, key] : kRebornRows)
+    if (GameObject* o = window->FindDescendant(row)) o->AddComponent<RowTitle>().key = key;
   MenuEntry(w, pui::kMenuRebornBtn, *window);
 
   // The fade covers the whole screen and takes every touch while it shows.
