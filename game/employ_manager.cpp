@@ -16,12 +16,6 @@ namespace dd::game {
 
 namespace {
 
-template <typename T>
-platform::Handle<T> FindComp(const platform::World& world, const std::string& name) {
-  platform::GameObject* o = world.FindAny(name);
-  return o ? o->GetComponentHandle<T>() : platform::Handle<T>{};
-}
-
 platform::Handle<platform::GameObject> FindObj(const platform::World& world, const std::string& name) {
   platform::GameObject* o = world.FindAny(name);
   return o ? o->GetHandle() : platform::Handle<platform::GameObject>{};
@@ -41,19 +35,19 @@ bool IsChallenge() {
 void EmployManager::Awake() {
   employPopUp = FindObj(world(), "EmployPopUp");
   charaGachaPopUp = FindObj(world(), "CharaGachaPopUp");
-  PlayBtn = FindComp<platform::ui::Button>(world(), "EmployPlayBtn");
-  needTicketCntTxt = FindComp<platform::ui::Text>(world(), "NeedTicketCntTxt");
-  CurNeedTicketCntTxt = FindComp<platform::ui::Text>(world(), "CurNeedTicketCntTxt");
-  PlayBtnNeedTicketCntTxt = FindComp<platform::ui::Text>(world(), "PlayBtnNeedTicketCntTxt");
-  PlayBtnEmployCntTxt = FindComp<platform::ui::Text>(world(), "PlayBtnEmployCntTxt");
-  randomGradeTableValTxt = FindComp<platform::ui::Text>(world(), "RandomGradeTableValTxt");
-  curFameLvTxt = FindComp<platform::ui::Text>(world(), "CurFameLvTxt");
+  PlayBtn = world().FindComponentHandle<platform::ui::Button>("EmployPlayBtn");
+  needTicketCntTxt = world().FindComponentHandle<platform::ui::Text>("NeedTicketCntTxt");
+  CurNeedTicketCntTxt = world().FindComponentHandle<platform::ui::Text>("CurNeedTicketCntTxt");
+  PlayBtnNeedTicketCntTxt = world().FindComponentHandle<platform::ui::Text>("PlayBtnNeedTicketCntTxt");
+  PlayBtnEmployCntTxt = world().FindComponentHandle<platform::ui::Text>("PlayBtnEmployCntTxt");
+  randomGradeTableValTxt = world().FindComponentHandle<platform::ui::Text>("RandomGradeTableValTxt");
+  curFameLvTxt = world().FindComponentHandle<platform::ui::Text>("CurFameLvTxt");
   charaCardContentTf = FindObj(world(), "CharaCardContent");
   charaGachaContentTf = FindObj(world(), "CharaGachaContent");
-  charaImg = FindComp<platform::ui::Image>(world(), "CharaImg");
-  charaBg = FindComp<platform::ui::Image>(world(), "CharaBg");
-  charaNameTxt = FindComp<platform::ui::Text>(world(), "CharaNameTxt");
-  charaAbilityValTxt = FindComp<platform::ui::Text>(world(), "CharaAbilityValTxt");
+  charaImg = world().FindComponentHandle<platform::ui::Image>("CharaImg");
+  charaBg = world().FindComponentHandle<platform::ui::Image>("CharaBg");
+  charaNameTxt = world().FindComponentHandle<platform::ui::Text>("CharaNameTxt");
+  charaAbilityValTxt = world().FindComponentHandle<platform::ui::Text>("CharaAbilityValTxt");
   waitCreateCharaSec = MinerUtil::TIME0_1;
 
   auto self = HandleAs<EmployManager>();

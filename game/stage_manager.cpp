@@ -19,23 +19,16 @@
 
 namespace dd::game {
 
-namespace {
-template <typename T>
-platform::Handle<T> FindComp(const platform::World& world, const std::string& name) {
-  platform::GameObject* o = world.FindAny(name);
-  return o ? o->GetComponentHandle<T>() : platform::Handle<T>{};
-}
-}  // namespace
 
 void StageManager::Awake() {
-  stageTxt = FindComp<platform::ui::Text>(world(), "StageTxt");
-  stageTitleTxt = FindComp<platform::ui::Text>(world(), "StageTitleTxt");
-  stageTitleAnim = FindComp<platform::OneShotAnimation>(world(), "StageTitleTxt");
+  stageTxt = world().FindComponentHandle<platform::ui::Text>("StageTxt");
+  stageTitleTxt = world().FindComponentHandle<platform::ui::Text>("StageTitleTxt");
+  stageTitleAnim = world().FindComponentHandle<platform::OneShotAnimation>("StageTitleTxt");
   skipFloorAnims.clear();
   for (const char* n : {"FloorSkipChara", "FloorSkipTitle1", "FloorSkipTitle2"})
-    skipFloorAnims.push_back(FindComp<platform::OneShotAnimation>(world(), n));
-  floorCountUpTxt = FindComp<platform::ui::Text>(world(), "FloorCountUpTxt");
-  cutoutMaskAnim = FindComp<platform::OneShotAnimation>(world(), "CutoutMask");
+    skipFloorAnims.push_back(world().FindComponentHandle<platform::OneShotAnimation>(n));
+  floorCountUpTxt = world().FindComponentHandle<platform::ui::Text>("FloorCountUpTxt");
+  cutoutMaskAnim = world().FindComponentHandle<platform::OneShotAnimation>("CutoutMask");
   stageTileMapArr.clear();
   for (int i = 0; i < Enum::RSC_CNT; ++i) {
     platform::GameObject* o = world().FindAny("StageTileMap" + std::to_string(i));

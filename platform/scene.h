@@ -199,6 +199,12 @@ class World {
     GameObject* o = Find(objectName);
     return o ? o->GetComponent<T>() : nullptr;
   }
+  // A handle to the component T of the object of that name, inactive objects included.
+  template <typename T>
+  Handle<T> FindComponentHandle(const std::string& objectName) const {
+    GameObject* o = FindAny(objectName);
+    return o ? o->GetComponentHandle<T>() : Handle<T>{};
+  }
 
   void RegisterScene(const std::string& name, SceneBuilder builder);
   // Loads a scene by name: every non-persistent object goes, then the scene is built; its
