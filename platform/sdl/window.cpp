@@ -38,6 +38,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+  if (!options.offscreen) {
+    // Without a display SDL may fall back to a driver that shows nothing; say so instead of
+    // running a game nobody can see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || name == "evdev") {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return fail("no display to open the window on (video driver '" + name + "')");
+    }
+  }
 
   std::unique_ptr<Window> w(new Window());
   w->options_ = options;
