@@ -1,6 +1,7 @@
 // The challenge mine's window and entry.
 #include "game/challenge_manager.h"
 
+#include "game/game_hub.h"
 #include "game/run_links.h"
 #include "game/save/db.h"
 #include "game/stage_manager.h"
@@ -62,7 +63,7 @@ void ChallengeManager::ShowPopUp() {
   if (auto* w = window.Get()) w->SetActive(true);
   runlink::ShowTopRscGroup(true);
   UpdateUI();
-  // Automatic mining refreshes its data and screen here once it exists.
+  if (GM::_ != nullptr) GM::_->RefreshAutoMining();
 }
 
 void ChallengeManager::UpdateUI() {

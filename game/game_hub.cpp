@@ -118,6 +118,11 @@ void GM::RefreshAlertDots() {
     if (ext.refreshAlertDots) ext.refreshAlertDots(*this);
 }
 
+void GM::RefreshAutoMining() {
+  for (const GameSceneExtension& ext : extensions_)
+    if (ext.refreshAutoMining) ext.refreshAutoMining(*this);
+}
+
 void GM::CollectLiveState(DB& db) const {
   if (auto* s = stm.Get()) s->WriteVolumesInto(db);
   // The time pieces' live storage is copied here once their manager is in the scene.

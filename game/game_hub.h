@@ -96,6 +96,8 @@ class GM : public platform::Component, public StatusHooks {
   // Refreshes the alert dots that follow the inventory (the upgrade screen's and those of
   // later screens); the reward pop-up calls this after a grant and the run at its end.
   void RefreshAlertDots();
+  // Refreshes automatic mining's data and screen through the extensions that have it.
+  void RefreshAutoMining();
 
   // StatusHooks: what the counted-item record asks of the game.
   float OreBlessRewardBonus(int oreIdx) const override;

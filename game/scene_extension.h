@@ -28,6 +28,9 @@ struct GameSceneExtension {
   // The counted items changed in a way screens may want to show (a grant of rewards, the end of
   // a run): alert dots that follow the inventory refresh here.
   std::function<void(GM&)> refreshAlertDots;
+  // Automatic mining's records changed outside its own screen (a mine unlocked, the challenge
+  // window opened): its data and rows refresh here.
+  std::function<void(GM&)> refreshAutoMining;
 };
 
 }  // namespace dd::game

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/game_hub.h"
 #include "game/miner_debug.h"
 #include "game/miner_util.h"
 #include "game/numeric.h"
@@ -93,9 +94,10 @@ void StgInfo::OnClickUnlockPriceBtn() {
   runlink::Sfx(runlink::SFX::UnlockSFX);
   runlink::Notice(runlink::L("UI_UnlockOreMineMsg"));
   stt->SetRscArr(id - 1, -price, false);
-  // Automatic mining of this ore opens with the mine (its screen row refreshes once it exists).
+  // Automatic mining of this ore opens with the mine.
   if (DB* db = runlink::Db(); db != nullptr && id < static_cast<int>(db->autoMiningDB.saveDts.size()))
     db->autoMiningDB.saveDts[static_cast<std::size_t>(id)].IsUnlock = true;
+  if (GM::_ != nullptr) GM::_->RefreshAutoMining();
   SetIsUnlocked(true);
   if (auto* b = EnterBtn.Get()) b->SetVisible(true);
   if (auto* b = UnlockPriceBtn.Get()) b->SetVisible(false);

@@ -180,6 +180,12 @@ GameSceneExtension ProgressionSceneExtension() {
   ext.refreshAlertDots = [](GM& gm) {
     if (auto* ugm = gm.ugm.Get()) ugm->UpdateAlertRedDotUI();
   };
+  ext.refreshAutoMining = [](GM& gm) {
+    if (auto* amm = gm.amm.Get()) {
+      amm->UpdateData();
+      amm->UpdateUI();
+    }
+  };
   return ext;
 }
 

@@ -9,6 +9,7 @@
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
 #include "game/save/launch_offline_time.h"
+#include "game/select_stage_manager.h"
 #include "progression/support/progression_fixture.h"
 
 using namespace dd;
@@ -311,4 +312,19 @@ TEST(AutoMining, FameLevelRaisesEveryCap) {
   g.amm().UpdateData();
   EXPECT_EQ(g.amm().autoMiningArr[0].maxStorage, 400);
   EXPECT_EQ(g.amm().autoMiningArr[8].maxStorage, 40);
+}
+
+TEST(AutoMining, UnlockingAMineOpensItsRowAtOnce) {
+  DB saved = NewGame();
+  saved.statusDB.rscArr[0] = 5'000'000;  // enough ore 1 for the second mine's price
+  SavedWorld g(saved, 0);
+  g.amm().ShowPopUp();
+  ASSERT_TRUE(g.Shown(RowPath(1, pui::kLockedPanel)));
+  auto* ssm = GM::_->ssm.Get();
+  ASSERT_NE(ssm, nullptr);
+  ASSERT_GE(ssm->stgInfoArr.size(), 2u);
+  ssm->stgInfoArr[1]->OnClickUnlockPriceBtn();
+  EXPECT_TRUE(g.db().autoMiningDB.saveDts[1].IsUnlock);
+  EXPECT_FALSE(g.Shown(RowPath(1, pui::kLockedPanel))) << "the row opens without reopening the window";
+  EXPECT_TRUE(g.Find<platform::ui::Button>(RowPath(1, pui::kUpgradeBtn))->interactable);
 }
