@@ -3,7 +3,9 @@
 
 #include "game/game_hub.h"
 #include "game/localize_hook.h"
+#include "game/numeric.h"
 #include "game/save/data_manager.h"
+#include "game/save/upgrade_format.h"
 #include "game/ui_manager.h"
 
 namespace dd::game::proglink {
@@ -33,6 +35,26 @@ void NoticeKey(const std::string& key) { Notice(L(key)); }
 
 void Notice(const std::string& msg) {
   if (UIManager* u = Ui()) u->ShowNoticeMsgPopUp(msg);
+}
+
+bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
+  StatusDB* stt = Status();
+  if (stt == nullptr) return false;
+  if (upg.IsMax()) {
+    WarningKey("UI_MaxLvMsg");
+    return false;
+  }
+  if (stt->GetInventoryItemVal(upg.NeedRsc) < upg.Price) {
+    WarningKey("UI_NotEnoughItemMsg");
+    return false;
+  }
+  Sfx(sfx);
+  NoticeKey("UI_UpgradeCompleteMsg");
+  // Spending ore goes through its resource cell, where no gain bonus touches negative amounts.
+  stt->SetInventoryItemVal(upg.NeedRsc, -upg.Price);
+  // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
+  upg.Lv = SaturatingAdd(upg.Lv, 1);
+  return true;
 }
 
 void ShowTopRscGroup(bool show) {

@@ -9,6 +9,8 @@
 
 namespace dd::game {
 
+struct UpgradeFormat;
+
 struct DB;
 struct StatusDB;
 class UIManager;
@@ -35,6 +37,11 @@ void ShowTopRscGroup(bool show);
 
 // The localised text of `key`.
 std::string L(const std::string& key);
+
+// Buys the next level of `upg` at its current price, paid in its item: refuses with the
+// max-level or not-enough warning, else plays `sfx`, shows the completion notice, pays and
+// raises the level. Returns whether the level was bought. The caller refreshes its screen.
+bool BuyNextLevel(UpgradeFormat& upg, SFX sfx);
 
 }  // namespace proglink
 }  // namespace dd::game

@@ -172,23 +172,9 @@ void RebornManager::OnClickUpgDecDecoPricePerBtn() { OnClickUpgrade(Upg::DecDeco
 void RebornManager::OnClickUpgDecTranscendPircePerBtn() { OnClickUpgrade(Upg::DecTranscendPircePer); }
 
 void RebornManager::Upgrade(UpgradeFormat& upgDt) {
-  StatusDB* stt = proglink::Status();
   // Nothing on this screen acts while a rebirth is under way.
-  if (stt == nullptr || isRebornTrigger) return;
-  if (upgDt.IsMax()) {
-    proglink::WarningKey("UI_MaxLvMsg");
-    return;
-  }
-  if (stt->GetInventoryItemVal(upgDt.NeedRsc) < upgDt.Price) {
-    proglink::WarningKey("UI_NotEnoughItemMsg");
-    return;
-  }
-  proglink::Sfx(proglink::SFX::TranscendUpgradeSFX);
-  proglink::NoticeKey("UI_UpgradeCompleteMsg");
-  stt->SetInventoryItemVal(upgDt.NeedRsc, -upgDt.Price);
-  // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
-  upgDt.Lv = SaturatingAdd(upgDt.Lv, 1);
-  UpdateDataAndUI();
+  if (isRebornTrigger) return;
+  if (proglink::BuyNextLevel(upgDt, proglink::SFX::TranscendUpgradeSFX)) UpdateDataAndUI();
 }
 
 void RebornManager::UpdateDataAndUI() {

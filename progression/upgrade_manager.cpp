@@ -105,25 +105,7 @@ void UpgradeManager::OnClickUpgradeMoveSpeedBtn() { OnClickUpgrade(Upg::MoveSpee
 void UpgradeManager::OnClickUpgradeIncCristalBtn() { OnClickUpgrade(Upg::IncCristal); }
 
 void UpgradeManager::Upgrade(UpgradeFormat& upgDt) {
-  StatusDB* stt = proglink::Status();
-  if (stt == nullptr) return;
-  if (upgDt.IsMax()) {
-    proglink::WarningKey("UI_MaxLvMsg");
-    return;
-  }
-  if (stt->GetInventoryItemVal(upgDt.NeedRsc) < upgDt.Price) {
-    proglink::WarningKey("UI_NotEnoughItemMsg");
-    return;
-  }
-  proglink::Sfx(proglink::SFX::UpgradeSFX);
-  proglink::NoticeKey("UI_UpgradeCompleteMsg");
-  // The base upgrades are paid in ore; spending goes through the resource cell, without bonus.
-  const int rsc = ToInt(upgDt.NeedRsc);
-  if (rsc >= 0 && rsc < Enum::RSC_CNT) stt->SetRscArr(rsc, -upgDt.Price, false);
-  else stt->SetInventoryItemVal(upgDt.NeedRsc, -upgDt.Price);
-  // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
-  upgDt.Lv = SaturatingAdd(upgDt.Lv, 1);
-  UpdateDataAndUI();
+  if (proglink::BuyNextLevel(upgDt, proglink::SFX::UpgradeSFX)) UpdateDataAndUI();
 }
 
 void UpgradeManager::UpdateDataAndUI() {
