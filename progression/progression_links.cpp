@@ -10,20 +10,7 @@
 
 namespace dd::game::proglink {
 
-DB* Db() { return DM::_ ? DM::_->DB() : nullptr; }
-
-StatusDB* Status() {
-  DB* db = Db();
-  return db ? &db->statusDB : nullptr;
-}
-
-GameState State() { return GM::_ ? GM::_->gameState : GameState::HOME; }
-
 bool IsPC() { return DM::_ == nullptr || DM::_->isPC; }
-
-void Sfx(SFX sfx) {
-  if (SoundManager::_) SoundManager::_->PlaySfx(sfx);
-}
 
 UIManager* Ui() { return GM::_ ? GM::_->ui.Get() : nullptr; }
 
@@ -32,10 +19,6 @@ void WarningKey(const std::string& key) {
 }
 
 void NoticeKey(const std::string& key) { Notice(L(key)); }
-
-void Notice(const std::string& msg) {
-  if (UIManager* u = Ui()) u->ShowNoticeMsgPopUp(msg);
-}
 
 bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
   StatusDB* stt = Status();
@@ -55,10 +38,6 @@ bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
   // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
   upg.Lv = SaturatingAdd(upg.Lv, 1);
   return true;
-}
-
-void ShowTopRscGroup(bool show) {
-  if (UIManager* u = Ui()) u->ShowTopRscGroup(show);
 }
 
 std::string L(const std::string& key) { return Localize(key); }

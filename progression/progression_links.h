@@ -5,35 +5,31 @@
 #include <string>
 
 #include "game/enums.h"
-#include "game/sound_manager.h"
+#include "game/run_links.h"
 
 namespace dd::game {
 
 struct UpgradeFormat;
-
-struct DB;
-struct StatusDB;
 class UIManager;
 
 namespace proglink {
 
-// The live save record, or null before it is loaded.
-DB* Db();
-StatusDB* Status();
-// The hub's game state (HOME without a hub).
-GameState State();
+// The save record, the game state, sounds and pop-ups, as the run's managers reach them.
+using runlink::Db;
+using runlink::Notice;
+using runlink::Sfx;
+using runlink::ShowTopRscGroup;
+using runlink::State;
+using runlink::Status;
+using SFX = runlink::SFX;
+
 // The data manager's desktop switch (true without one).
 bool IsPC();
-
-using SFX = SoundManager::SFX;
-void Sfx(SFX sfx);
 
 UIManager* Ui();
 // Warning and notice pop-ups with the localised text of `key`.
 void WarningKey(const std::string& key);
 void NoticeKey(const std::string& key);
-void Notice(const std::string& msg);
-void ShowTopRscGroup(bool show);
 
 // The localised text of `key`.
 std::string L(const std::string& key);
