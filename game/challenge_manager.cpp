@@ -63,7 +63,7 @@ void ChallengeManager::ShowPopUp() {
   if (auto* w = window.Get()) w->SetActive(true);
   runlink::ShowTopRscGroup(true);
   UpdateUI();
-  if (GM::_ != nullptr) GM::_->RefreshAutoMining();
+  if (GM::_ != nullptr) GM::_->events.minesChanged.Emit();
 }
 
 void ChallengeManager::UpdateUI() {

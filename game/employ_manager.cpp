@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/challenge_manager.h"
+#include "game/game_hub.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/mining_controller.h"
@@ -85,7 +86,9 @@ void EmployManager::UpdateUIAndData() {
 }
 
 std::array<int, kGradeCnt> EmployManager::GetRandomGradeArrByFame(int extraLv) const {
-  // The fame manager owns this table once fame exists; until then it comes with the hiring data.
+  // The fame system answers with its own table; without it the table comes with the hiring data.
+  if (GM::_ != nullptr && GM::_->queries.hiringOdds.Answered())
+    return GM::_->queries.hiringOdds.Ask(std::nullopt, extraLv).value_or(std::array<int, kGradeCnt>{100, 0, 0, 0, 0, 0});
   if (hiringOddsByFameLevel.empty()) return {100, 0, 0, 0, 0, 0};
   StatusDB* stt = runlink::Status();
   std::int64_t lv = static_cast<std::int64_t>(stt ? stt->FameLv() : 1) + extraLv;
@@ -296,7 +299,7 @@ void EmployManager::OnClickRetryBtn() {
 
 void EmployManager::OnClickPlayBtn() {
   if (auto* p = charaGachaPopUp.Get()) p->SetActive(false);
-  // The shop's menu button shows here once the in-game shop exists.
+  // The shop's menu button shows when the run starts (the runStarted event).
   if (StageManager* stgm = runlink::Stage()) stgm->StartStage();
   StopCorCreateRandomCharaID();
   corCreateRandomCharaID = StartRoutine(CoCreateRandomCharaIns(), "Employ.CoCreateRandomCharaIns");
@@ -325,7 +328,8 @@ void EmployManager::OnClickCloseBtn() {
 
 void EmployManager::OnClickFameInfoIconBtn() {
   runlink::Sfx(runlink::SFX::ItemDrop1SFX);
-  // The fame window shows its level table at the next level here once fame exists.
+  // The fame window shows its level table at the next level in its subscriber.
+  if (auto* ev = runlink::Events()) ev->fameInfoRequested.Emit();
 }
 
 void EmployManager::StopCorCreateRandomCharaID() { StopRoutine(corCreateRandomCharaID); }

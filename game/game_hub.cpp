@@ -4,6 +4,7 @@
 #include "game/challenge_manager.h"
 #include "game/drop_item_manager.h"
 #include "game/employ_manager.h"
+#include "game/game_scene.h"
 #include "game/game_effect_manager.h"
 #include "game/home_manager.h"
 #include "game/inventory_description_manager.h"
@@ -60,9 +61,10 @@ void GM::ResolveManagers() {
   Resolve(world(), stgm, "StageManager");
   Resolve(world(), epm, "EmployManager");
   Resolve(world(), dim, "DropItemManager");
-  // The upgrade, automatic mining and rebirth managers, and those of later systems.
+  // The upgrade, automatic mining and rebirth managers, and those of later systems: their
+  // handles, event subscriptions and bonus providers.
   for (const GameSceneExtension& ext : extensions_)
-    if (ext.resolve) ext.resolve(*this);
+    if (ext.attach) ext.attach(*this);
 }
 
 void GM::Start() { StartRoutine(CoStart(), "GM.CoStart"); }
@@ -99,38 +101,30 @@ platform::Routine GM::CoRealTimeClock() {
 
 void GM::OnGameSecond() {
   ++gameClockTicks_;
-  // Stage selection's ticket refill first; automatic mining (ores, then crystal) and the time
-  // pieces tick after it, in that order, once their managers are in the scene.
+  // Stage selection's ticket refill first; the systems above the core (automatic mining, time
+  // pieces) tick after it, in the order they subscribed.
   if (auto* s = ssm.Get()) s->SetOreTicketTimer();
-  for (const GameSceneExtension& ext : extensions_)
-    if (ext.onGameSecond) ext.onGameSecond(*this);
+  events.gameSecond.Emit();
 }
 
 void GM::OnRealSecond() {
   ++realClockTicks_;
-  // The in-game shop's fame supply ticks here once the shop is in the scene.
-  for (const GameSceneExtension& ext : extensions_)
-    if (ext.onRealSecond) ext.onRealSecond(*this);
+  events.realSecond.Emit();
 }
 
-void GM::RefreshAlertDots() {
-  for (const GameSceneExtension& ext : extensions_)
-    if (ext.refreshAlertDots) ext.refreshAlertDots(*this);
-}
-
-void GM::RefreshAutoMining() {
-  for (const GameSceneExtension& ext : extensions_)
-    if (ext.refreshAutoMining) ext.refreshAutoMining(*this);
-}
-
-void GM::CollectLiveState(DB& db) const {
+void GM::CollectLiveState(DB& db) {
   if (auto* s = stm.Get()) s->WriteVolumesInto(db);
-  // The time pieces' live storage is copied here once their manager is in the scene.
+  events.collectLiveState.Emit(db);
+}
+
+void GM::ReloadScene() {
+  events.sceneReloading.Emit();
+  world().LoadScene(kGameSceneName);
 }
 
 float GM::OreBlessRewardBonus(int oreIdx) const {
-  (void)oreIdx;
-  return 0.0f;  // no ore blessing in this scene yet
+  if (oreIdx < 0 || oreIdx > 7) return 0.0f;
+  return bonuses.Sum(OreGain(oreIdx));
 }
 
 float GM::RebornOreBonus() const {

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/bonus.h"
 #include "game/enums.h"
+#include "game/game_events.h"
 #include "game/scene_extension.h"
 #include "game/save/status_hooks.h"
 #include "platform/scene.h"
@@ -86,18 +88,22 @@ class GM : public platform::Component, public StatusHooks {
   std::int64_t RealClockTicks() const { return realClockTicks_; }
   bool Started() const { return started_; }
 
-  // Copies live values that managers hold outside the record (volume sliders, time-piece
-  // storage) into it; the data manager calls this before every save.
-  void CollectLiveState(DB& db) const;
+  // What the core publishes (runs, floors, ores, clocks, saves) for libraries above it.
+  GameEvents events;
+  // The bonuses that progression systems add to the status totals.
+  BonusRegistry bonuses;
+  // The questions the core asks of systems above it.
+  GameQueries queries;
 
-  // The extensions of the scene (set by the scene builder before the hub wakes): their
-  // managers are resolved with the core's and their clock hooks run after the core's.
+  // Copies live values that managers hold outside the record (volume sliders, and whatever
+  // subscribers of collectLiveState keep) into it; the data manager calls this before every save.
+  void CollectLiveState(DB& db);
+  // Announces the reload (sceneReloading) and loads the game scene anew.
+  void ReloadScene();
+
+  // The extensions of the scene (set by the scene builder before the hub wakes): attached in
+  // their order right after the core's managers are resolved.
   void SetExtensions(std::vector<GameSceneExtension> extensions) { extensions_ = std::move(extensions); }
-  // Refreshes the alert dots that follow the inventory (the upgrade screen's and those of
-  // later screens); the reward pop-up calls this after a grant and the run at its end.
-  void RefreshAlertDots();
-  // Refreshes automatic mining's data and screen through the extensions that have it.
-  void RefreshAutoMining();
 
   // StatusHooks: what the counted-item record asks of the game.
   float OreBlessRewardBonus(int oreIdx) const override;

@@ -24,7 +24,8 @@ void HomeManager::OnClickGameStartBtn() {
 
 void HomeManager::Active() {
   if (auto* w = homeWindow.Get()) w->SetActive(true);
-  // Ore proficiency, ore-bless unlocks and the transcend unlock refresh here once they exist.
+  // Ore proficiency, ore-bless unlocks and the transcend unlock refresh in their subscribers.
+  if (GM::_ != nullptr) GM::_->events.homeShown.Emit();
 }
 
 }  // namespace dd::game

@@ -85,7 +85,8 @@ void InventoryDescriptionManager::CreditProficiency(Enum::PROFICIENCY type, int 
   const auto i = static_cast<std::size_t>(ToInt(type));
   if (i >= proficiencyExp_.size() || exp <= 0) return;
   proficiencyExp_[i] = SaturatingAdd(proficiencyExp_[i], exp);
-  // The ore proficiency of `type` gains `exp` experience here once proficiency exists.
+  // The ore proficiency gains the experience in its subscriber.
+  if (GM::_ != nullptr) GM::_->events.chestsOpened.Emit(ChestsOpened{type, exp});
 }
 
 void InventoryDescriptionManager::OnClickInvItemSlot(Enum::INV invIdx) {

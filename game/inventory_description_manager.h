@@ -36,8 +36,8 @@ class InventoryDescriptionManager : public platform::Component {
   // `box` is MUSH_BOX1, MUSH_BOX2 or MUSH_BOX3; any other kind opens nothing.
   int OpenMushBoxes(Enum::INV box);
 
-  // Experience credited to an ore proficiency by the openings, for the chests actually opened.
-  // The proficiency manager takes it over once it exists.
+  // Experience credited to an ore proficiency by the openings, for the chests actually opened
+  // (also announced as the hub's chestsOpened event).
   int ProficiencyExpCredited(Enum::PROFICIENCY type) const;
 
   std::function<void()> OnConfirmBtnClicked;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/game_events.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/numeric.h"
@@ -94,12 +95,11 @@ void Ore::Break() {
     if (StatusDB* stt = runlink::Status()) stt->SetInventoryItemVal(Enum::INV::TREASURE_CHEST, k);
     MinerDebug::Log("Treasure chest broken: show the chest effect");
     runlink::ChestAttraction();
-    // The fame mission MINING_CHEST_CNT gains 1 experience here once missions exist.
   } else {
     runlink::Sfx(runlink::SFX::BrokenOreSFX);
-    // The fame mission MINING_ORE_CNT and this ore's proficiency gain 1 experience here once
-    // missions and proficiency exist.
   }
+  // The fame missions and the ore proficiency count the break in their subscribers.
+  if (auto* ev = runlink::Events()) ev->oreBroken.Emit(OreBroken{OreType, IsTreasureChest()});
 
   runlink::DropBonusItem();
   runlink::BreakEffect(ToInt(OreType), gameObject().WorldPosition());

@@ -8,6 +8,7 @@
 #include "game/challenge_manager.h"
 #include "game/employ_manager.h"
 #include "game/game_hub.h"
+#include "game/game_scene.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/miner_util.h"
@@ -17,6 +18,16 @@
 #include "game/stage_manager.h"
 
 namespace dd::game {
+
+namespace {
+// Why the run ends: a challenge is cleared when no block is left on its floor.
+RunEndReason EndReason(bool isGiveUp, bool challenge) {
+  if (isGiveUp) return RunEndReason::GaveUp;
+  if (!challenge) return RunEndReason::TimeOver;
+  MineManager* mnm = runlink::Mine();
+  return mnm != nullptr && mnm->BlockCount() == 0 ? RunEndReason::ChallengeCleared : RunEndReason::ChallengeFailed;
+}
+}  // namespace
 
 void PlayManager::Awake() {
   if (platform::GameObject* o = world().FindAny("PausePopUp")) pausePopUp = o->GetHandle();
@@ -82,8 +93,9 @@ void PlayManager::OnClickPauseIconBtn() {
   runlink::PauseBgm(true);
   runlink::Sfx(runlink::SFX::Tap2SFX);
   runlink::SetState(GameState::STOP);
-  // An active time piece is suspended here once time pieces exist.
   world().SetTimeScale(0.0f);
+  // An active time piece is suspended by its subscriber.
+  if (auto* ev = runlink::Events()) ev->runPaused.Emit();
   if (auto* p = pausePopUp.Get()) p->SetActive(true);
 }
 
@@ -93,7 +105,8 @@ void PlayManager::OnClickContinueBtn() {
   runlink::Sfx(runlink::SFX::Tap2SFX);
   runlink::SetState(GameState::PLAY);
   world().SetTimeScale(1.0f);
-  // An active time piece resumes here (with its own time scale) once time pieces exist.
+  // An active time piece resumes with its own time scale in its subscriber.
+  if (auto* ev = runlink::Events()) ev->runContinued.Emit();
   if (auto* p = pausePopUp.Get()) p->SetActive(false);
 }
 
@@ -122,8 +135,9 @@ void PlayManager::Timeover(bool isGiveUp) {
   if (best.size() < StageDB::kBestFloorCnt) best.resize(StageDB::kBestFloorCnt, 1);
   MinerDebug::Log("Timeover():: isGiveUp= " + std::string(isGiveUp ? "True" : "False") +
                   ", stageType= " + std::to_string(ToInt(stgm->OreType())));
-  // The in-run time-piece button hides here once time pieces exist.
-  // The run's skills stop here once in-run skills exist.
+  // The run's skills stop, the time-piece button hides and the missions count, in the
+  // subscribers, before the records and rewards below are kept.
+  if (auto* ev = runlink::Events()) ev->runEnded.Emit(RunEnd{EndReason(isGiveUp, challenge), challenge, floor});
   MinerDebug::Log("Timeover():: floor= " + std::to_string(floor) + ", bestFloor= " + std::to_string(best[mine]));
 
   std::string recordLine =
@@ -143,7 +157,6 @@ void PlayManager::Timeover(bool isGiveUp) {
       stt.SetInventoryItemVal(Enum::INV::ORE_TICKET, 1);
       AddTally(Enum::RWD::ORE_CHEST, chests);
       stt.SetInventoryItemVal(Enum::INV::ORE_CHEST, chests);
-      // The fame mission STAGE_CLEAR_CNT gains 1 experience here once missions exist.
     } else if (MineManager* mnm = runlink::Mine(); mnm != nullptr && mnm->BlockCount() == 0) {
       ChallengeManager* clm = runlink::Challenge();
       int level = best[StageDB::kBestFloorCnt - 1];
@@ -152,7 +165,6 @@ void PlayManager::Timeover(bool isGiveUp) {
       else best[StageDB::kBestFloorCnt - 1] = SaturatingAdd(level, 1);
       runlink::SetNewBestFloorMsg(recordLine);
       if (auto* t = timerTxt.Get()) t->SetText("CLEAR!");
-      // The fame mission CHALLENGE_CLEAR_CNT gains 1 experience here once missions exist.
       stt.SetInventoryItemVal(Enum::INV::TIMEPOTION, 1);
       AddTally(Enum::RWD::TIMEPOTION, 1);
       stt.SetInventoryItemVal(Enum::INV::GOLDCOIN, 1);
@@ -166,9 +178,8 @@ void PlayManager::Timeover(bool isGiveUp) {
 
   runlink::Sfx(runlink::SFX::OpenOreChestSFX);
   runlink::ShowGameoverReward(playResRwdArr);
-  // An active time piece switches off here once time pieces exist.
   // The upgrade and mushroom screens refresh their alert dots.
-  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
+  if (GM::_ != nullptr) GM::_->events.itemsChanged.Emit();
   ++runsEnded_;
   // The run's records and rewards are kept at once, whatever happens to the app next.
   if (DM::_) DM::_->Save();
@@ -187,7 +198,8 @@ void PlayManager::InitPlayData() {
 
 void PlayManager::OnResultClosed() {
   if (rebornTriggered) {
-    world().LoadScene("Game");
+    if (GM::_ != nullptr) GM::_->ReloadScene();
+    else world().LoadScene(kGameSceneName);
     return;
   }
   if (runlink::State() != GameState::TIMEOVER) return;
@@ -199,7 +211,8 @@ void PlayManager::OnResultClosed() {
   if (stgm != nullptr && stgm->IsChallengeMode())
     if (ChallengeManager* clm = runlink::Challenge()) clm->ShowPopUp();
   runlink::ActivateHome();
-  // The rating guide's level guide is offered here once the shell's guides exist.
+  // The shell's rating guide listens here.
+  if (auto* ev = runlink::Events()) ev->resultClosed.Emit();
 }
 
 }  // namespace dd::game

@@ -192,7 +192,7 @@ void RewardUIManager::ShowReward(const RewardList& rwdDic, bool isAutoMine) {
     ShowSlot(static_cast<std::size_t>(idx), shownCnt_[static_cast<std::size_t>(idx)] + shown);
   }
   // The upgrade and mushroom screens refresh their alert dots.
-  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
+  if (GM::_ != nullptr) GM::_->events.itemsChanged.Emit();
 }
 
 void RewardUIManager::ShowGameoverReward(const std::vector<int>& gameoverRwdArr) {

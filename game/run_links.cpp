@@ -50,6 +50,8 @@ MineManager* Mine() { return GM::_ ? GM::_->mnm.Get() : nullptr; }
 EmployManager* Employ() { return GM::_ ? GM::_->epm.Get() : nullptr; }
 ChallengeManager* Challenge() { return GM::_ ? GM::_->clm.Get() : nullptr; }
 SelectStageManager* SelectStage() { return GM::_ ? GM::_->ssm.Get() : nullptr; }
+GameEvents* Events() { return GM::_ ? &GM::_->events : nullptr; }
+
 GameState State() { return GM::_ ? GM::_->gameState : GameState::HOME; }
 void SetState(GameState s) {
   if (GM::_) GM::_->gameState = s;

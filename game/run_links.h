@@ -14,6 +14,7 @@ namespace dd::game {
 
 struct DB;
 struct StatusDB;
+struct GameEvents;
 class PlayManager;
 class StageManager;
 class MineManager;
@@ -39,6 +40,9 @@ int TotalPopulation();
 int ExtraStartFloor();
 float ExtraChestSpawnPer();
 int ExtraTreasureChest();
+
+// The hub's events, or null without a hub.
+GameEvents* Events();
 
 // The run's own managers, through the hub.
 PlayManager* Play();

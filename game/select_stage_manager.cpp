@@ -97,7 +97,7 @@ void StgInfo::OnClickUnlockPriceBtn() {
   // Automatic mining of this ore opens with the mine.
   if (DB* db = runlink::Db(); db != nullptr && id < static_cast<int>(db->autoMiningDB.saveDts.size()))
     db->autoMiningDB.saveDts[static_cast<std::size_t>(id)].IsUnlock = true;
-  if (GM::_ != nullptr) GM::_->RefreshAutoMining();
+  if (GM::_ != nullptr) GM::_->events.minesChanged.Emit();
   SetIsUnlocked(true);
   if (auto* b = EnterBtn.Get()) b->SetVisible(true);
   if (auto* b = UnlockPriceBtn.Get()) b->SetVisible(false);

@@ -213,6 +213,8 @@ void SettingManager::OnClickResetBtn() {
   u->ShowConfirmPopUp(L(LM::UI_Caution), L(LM::UI_AskResetDataMsg), false);
   platform::World* w = &world();
   u->OnClickConfirmBtnAction = [w] {
+    // Subscribers hear of the reload while the old save is still in place.
+    if (GM::_ != nullptr) GM::_->events.sceneReloading.Emit();
     if (DM::_ != nullptr) DM::_->Reset();
     w->LoadScene(kGameSceneName);
   };

@@ -94,9 +94,8 @@ void StageManager::StartStage() {
   ShowStageTitleUIAnim(runlink::L(MineNameKey()));
   StopFieldRoutines();
   fieldRoutine_ = StartRoutine(CoUpdateAndCreateOre(oreAreaInterval), "Stage.CoUpdateAndCreateOre");
-  // The in-run time-piece button shows here once time pieces exist.
-  // Outside the challenge mine the run's skills start here once in-run skills exist.
-  // Time pieces set to start on their own start here once time pieces exist.
+  // The run's skills (outside the challenge mine) and the time pieces start in the subscribers.
+  if (auto* ev = runlink::Events()) ev->runStarted.Emit(RunStart{oreType_, IsChallengeMode(), floor_});
 }
 
 platform::Routine StageManager::CoUpdateAndCreateOre(int interval) {
@@ -116,6 +115,7 @@ platform::Routine StageManager::CoUpdateAndCreateOre(int interval) {
   orePosList.clear();
   InitOrePosList(interval);
   CreateOres(oreHp, oreCnt);
+  if (auto* ev = runlink::Events()) ev->floorBuilt.Emit(floor_);
 }
 
 void StageManager::InitOrePosList(int interval) {
@@ -160,6 +160,7 @@ void StageManager::CreateOres(int oreHpVal, int oreCntVal) {
 void StageManager::StartNextStage() {
   // One move at a time: a trigger while the field is being rebuilt is the same floor's.
   if (nextStageRoutine_.IsRunning()) return;
+  if (auto* ev = runlink::Events()) ev->floorCleared.Emit(floor_);
   nextStageRoutine_ = StartRoutine(CoNextStage(), "Stage.CoNextStage");
 }
 
@@ -191,7 +192,8 @@ platform::Routine StageManager::CoNextStage() {
     co_await platform::WaitForSeconds(MinerUtil::TIME0_1);
     if (MiningController* m = miners[i].Get()) m->StartInitStatus();
   }
-  // The attack skill tree's all-clear bonus restarts the earthquake here once skills exist.
+  // The attack skill tree's all-clear chain starts its next earthquake in its subscriber.
+  if (auto* ev = runlink::Events()) ev->nextFloorStarted.Emit(floor_);
 }
 
 platform::Routine StageManager::ShowStageUpAnim(int targetFloor) {

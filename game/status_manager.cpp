@@ -22,8 +22,6 @@ void PlaySfx(SoundManager::SFX sfx) {
   if (SoundManager::_) SoundManager::_->PlaySfx(sfx);
 }
 
-using ABT = Enum::OREBLESS_ABT;
-
 // Sums of int parts are taken wide and narrowed once, so no total wraps.
 int Sum(std::int64_t v) { return SaturateToInt(v); }
 
@@ -84,45 +82,15 @@ void StatusManager::Awake() {
     });
 }
 
-// ---- sources of systems not in the game yet ----
+// ---- providers ----
 
-float StatusManager::Bless(Enum::OREBLESS_ABT ability) const {
-  (void)ability;
-  return 0.0f;  // reads the ore-bless manager's ability total once it exists
-}
+float StatusManager::Provided(Bonus bonus) const { return GM::_ ? GM::_->bonuses.Sum(bonus) : 0.0f; }
 
-float StatusManager::DecoAbilityVal(Enum::DECO deco) const {
-  (void)deco;
-  return 0.0f;  // reads the decoration's ability value from the alchemy data once it exists
-}
-
-float StatusManager::ProficiencyAttackPer() const {
-  return 0.0f;  // reads the proficiency manager's attack total once it exists
-}
-
-float StatusManager::BuffTreeAttackPer() const {
-  return 0.0f;  // reads the buff skill tree once it exists
-}
-
-float StatusManager::BuffTreeAttackSpeedPer() const {
-  return 0.0f;  // reads the buff skill tree once it exists
-}
-
-float StatusManager::BuffTreeMoveSpeedPer() const {
-  return 0.0f;  // reads the buff skill tree once it exists
-}
+int StatusManager::ProvidedInt(Bonus bonus) const { return GM::_ ? GM::_->bonuses.SumTruncated(bonus) : 0; }
 
 void StatusManager::ShowNotice(const std::string& msg) {
   if (GM::_ == nullptr) return;
   if (auto* ui = GM::_->ui.Get()) ui->ShowNoticeMsgPopUp(msg);
-}
-
-float StatusManager::Deco(Enum::DECO deco) const {
-  const DB* db = Db();
-  if (db == nullptr) return 0.0f;
-  const auto i = static_cast<std::size_t>(ToInt(deco));
-  const auto& bought = db->decoDB.IsBuyedArr;
-  return i < bought.size() && bought[i] ? DecoAbilityVal(deco) : 0.0f;
 }
 
 // ---- totals ----
@@ -130,65 +98,61 @@ float StatusManager::Deco(Enum::DECO deco) const {
 int StatusManager::ExtraAtk() const {
   const DB* db = Db();
   if (db == nullptr) return 0;
-  return Sum(std::int64_t{db->upgradeDB.upgAttack.Val()} + db->mushDB.ms1_UpgAttack.Val());
+  return Sum(std::int64_t{db->upgradeDB.upgAttack.Val()} + db->mushDB.ms1_UpgAttack.Val() + ProvidedInt(Bonus::Attack));
 }
 
 float StatusManager::ExtraAtkPer() const {
   if (Db() == nullptr) return 0.0f;
-  return Bless(ABT::ATK_PER) + ProficiencyAttackPer() + Deco(Enum::DECO::PURPLE_ORE_PILE_1) + BuffTreeAttackPer();
+  return Provided(Bonus::AttackPer);
 }
 
 float StatusManager::ExtraAtkSpdPer() const {
   const DB* db = Db();
   if (db == nullptr) return 0.0f;
-  return db->upgradeDB.upgAttackSpeed.Val() + Bless(ABT::ATKSPD_PER) + Deco(Enum::DECO::PLATINUM_ORE_PILE_5) +
-         db->mushDB.ms7_UpgAtkSpeedPer.Val() + BuffTreeAttackSpeedPer();
+  return db->upgradeDB.upgAttackSpeed.Val() + db->mushDB.ms7_UpgAtkSpeedPer.Val() + Provided(Bonus::AttackSpeedPer);
 }
 
 float StatusManager::ExtraMovSpdPer() const {
   const DB* db = Db();
   if (db == nullptr) return 0.0f;
-  return db->upgradeDB.upgMoveSpeed.Val() + Bless(ABT::MOVSPD_PER) + Deco(Enum::DECO::TREE_BRANCH_2) +
-         db->mushDB.ms2_UpgMovSpeedPer.Val() + BuffTreeMoveSpeedPer();
+  return db->upgradeDB.upgMoveSpeed.Val() + db->mushDB.ms2_UpgMovSpeedPer.Val() + Provided(Bonus::MoveSpeedPer);
 }
 
 float StatusManager::ExtraBagStgPer() const {
   const DB* db = Db();
   if (db == nullptr) return 0.0f;
-  return db->upgradeDB.upgBagStorage.Val() + Bless(ABT::BAG_STG_PER) + db->mushDB.ms3_UpgBagStoragePer.Val();
+  return db->upgradeDB.upgBagStorage.Val() + db->mushDB.ms3_UpgBagStoragePer.Val() + Provided(Bonus::BagStoragePer);
 }
 
 int StatusManager::ExtraIncTimer() const {
   const DB* db = Db();
   if (db == nullptr) return 0;
-  return Sum(std::int64_t{db->upgradeDB.upgIncTimer.Val()} + TruncToInt(Bless(ABT::INC_TIMER)) +
-             db->mushDB.ms5_UpgIncTimer.Val());
+  return Sum(std::int64_t{db->upgradeDB.upgIncTimer.Val()} + db->mushDB.ms5_UpgIncTimer.Val() +
+             ProvidedInt(Bonus::RunTime));
 }
 
 float StatusManager::ExtraNextSkipPer() const {
   const DB* db = Db();
   if (db == nullptr) return 0.0f;
-  return db->upgradeDB.upgNextStageSkip.Val() + Bless(ABT::NEXT_STG_SKIP_PER) +
-         db->mushDB.ms4_UpgNextStageSkipPer.Val();
+  return db->upgradeDB.upgNextStageSkip.Val() + db->mushDB.ms4_UpgNextStageSkipPer.Val() + Provided(Bonus::NextSkipPer);
 }
 
 int StatusManager::ExtraIncCristal() const {
   const DB* db = Db();
   if (db == nullptr) return 0;
-  return Sum(std::int64_t{db->upgradeDB.upgIncCristal.Val()} + TruncToInt(Bless(ABT::INC_CRISTAL)));
+  return Sum(std::int64_t{db->upgradeDB.upgIncCristal.Val()} + ProvidedInt(Bonus::CrystalGain));
 }
 
 float StatusManager::ExtraOreRwdPer(int oreIdx) const {
   if (Db() == nullptr || oreIdx < 0 || oreIdx > 7) return 0.0f;
-  return Bless(static_cast<ABT>(ToInt(ABT::INC_ORE1_RWD_PER) + oreIdx));
+  return Provided(OreGain(oreIdx));
 }
 
 int StatusManager::RawPopulation() const {
   const DB* db = Db();
   if (db == nullptr) return 0;
-  return Sum(std::int64_t{db->upgradeDB.upgIncPopulation.Val()} + TruncToInt(Bless(ABT::INC_POPULATION)) +
-             TruncToInt(Deco(Enum::DECO::SNOWED_TREE_3)) + TruncToInt(Deco(Enum::DECO::ICE_SHEET_6)) +
-             TruncToInt(Deco(Enum::DECO::CANYON_ROCK_8)) + db->mushDB.ms8_IncPopulation.Val());
+  return Sum(std::int64_t{db->upgradeDB.upgIncPopulation.Val()} + db->mushDB.ms8_IncPopulation.Val() +
+             ProvidedInt(Bonus::Population));
 }
 
 int StatusManager::TotalPopulation() {
@@ -202,50 +166,49 @@ int StatusManager::TotalPopulation() {
 
 int StatusManager::ExtraStartFloor() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncStartFloor.Val() : 0;
+  return db ? Sum(std::int64_t{db->transcendDB.upgIncStartFloor.Val()} + ProvidedInt(Bonus::StartFloor)) : 0;
 }
 
 float StatusManager::ExtraChestSpawnPer() const {
   const DB* db = Db();
   if (db == nullptr) return 0.0f;
-  return Bless(ABT::INC_CHEST_SPAWN_PER) + db->mushDB.ms6_UpgChestSpawnPer.Val();
+  return db->mushDB.ms6_UpgChestSpawnPer.Val() + Provided(Bonus::ChestSpawnPer);
 }
 
 int StatusManager::IncFame() const {
   const DB* db = Db();
   if (db == nullptr) return 0;
-  return Sum(std::int64_t{db->transcendDB.upgIncFame.Val()} + TruncToInt(Deco(Enum::DECO::GORILLA_4)) +
-             TruncToInt(Deco(Enum::DECO::DARK_CRISTAL_PILE_7)));
+  return Sum(std::int64_t{db->transcendDB.upgIncFame.Val()} + ProvidedInt(Bonus::Fame));
 }
 
 float StatusManager::ExtraAutoOrePer() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncAutoOrePer.Val() : 0.0f;
+  return db ? db->transcendDB.upgIncAutoOrePer.Val() + Provided(Bonus::AutoOrePer) : 0.0f;
 }
 
 float StatusManager::ExtraAutoCristalPer() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncAutoCristalPer.Val() : 0.0f;
+  return db ? db->transcendDB.upgIncAutoCristalPer.Val() + Provided(Bonus::AutoCristalPer) : 0.0f;
 }
 
 float StatusManager::DecAlchemyMaterialPer() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgDecAlchemyMaterialPer.Val() : 0.0f;
+  return db ? db->transcendDB.upgDecAlchemyMaterialPer.Val() + Provided(Bonus::AlchemyMaterialDiscountPer) : 0.0f;
 }
 
 int StatusManager::ExtraTreasureChest() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncTreasureChest.Val() : 0;
+  return db ? Sum(std::int64_t{db->transcendDB.upgIncTreasureChest.Val()} + ProvidedInt(Bonus::TreasureChest)) : 0;
 }
 
 float StatusManager::ExtraAutoOreBagStoragePer() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncAutoOreBagStoragePer.Val() : 0.0f;
+  return db ? db->transcendDB.upgIncAutoOreBagStoragePer.Val() + Provided(Bonus::AutoOreStoragePer) : 0.0f;
 }
 
 float StatusManager::ExtraAutoCristalBagStoragePer() const {
   const DB* db = Db();
-  return db ? db->transcendDB.upgIncAutoCristalBagStoragePer.Val() : 0.0f;
+  return db ? db->transcendDB.upgIncAutoCristalBagStoragePer.Val() + Provided(Bonus::AutoCristalStoragePer) : 0.0f;
 }
 
 // ---- screen ----

@@ -1,11 +1,13 @@
-// The status totals: every bonus the progression systems give, summed afresh on each read from
-// the live save records (nothing is cached), and the status window that lists them.
+// The status totals: the bonuses of the core's records (upgrades, mushrooms, transcend) and
+// whatever the progression systems' providers give, summed afresh on each read (nothing is
+// cached), and the status window that lists them.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "game/bonus.h"
 #include "game/enums.h"
 #include "platform/scene.h"
 #include "platform/ui/widgets.h"
@@ -80,24 +82,14 @@ class StatusManager : public platform::Component {
  protected:
   void Awake() override;
 
-  // Sources of systems that are not in the game yet. Each reads 0 here; the system's own
-  // manager answers once it exists, so a later change plugs in at this one place.
-  // Ore-bless ability total of one ability kind (the ore-bless manager's GetAbilityValue).
-  virtual float Bless(Enum::OREBLESS_ABT ability) const;
-  // Ability value of a decoration, bought or not (the alchemy data's decoration table).
-  virtual float DecoAbilityVal(Enum::DECO deco) const;
-  // The ore proficiency attack total.
-  virtual float ProficiencyAttackPer() const;
-  // The buff skill tree's attack, attack speed and move speed bonuses.
-  virtual float BuffTreeAttackPer() const;
-  virtual float BuffTreeAttackSpeedPer() const;
-  virtual float BuffTreeMoveSpeedPer() const;
+  // What the registered bonus providers add to `bonus` (the hub's registry; 0 without a hub or
+  // a provider). Int totals truncate each provider's value.
+  virtual float Provided(Bonus bonus) const;
+  virtual int ProvidedInt(Bonus bonus) const;
   // Shows a notice pop-up through the UI manager, when there is one.
   virtual void ShowNotice(const std::string& msg);
 
  private:
-  // The ability value of a decoration when it is bought, else 0.
-  float Deco(Enum::DECO deco) const;
   static const DB* Db();
 };
 

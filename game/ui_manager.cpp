@@ -153,7 +153,7 @@ void UIManager::OnClickCloseTopRscGroupBtn() {
 void UIManager::OnClickCloseTopMushGroupBtn() {
   ShowTopMushGroup(false);
   // The upgrade and mushroom screens refresh their alert dots.
-  if (GM::_ != nullptr) GM::_->RefreshAlertDots();
+  if (GM::_ != nullptr) GM::_->events.itemsChanged.Emit();
 }
 
 // ---- menu ----

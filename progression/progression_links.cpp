@@ -35,8 +35,9 @@ bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
   NoticeKey("UI_UpgradeCompleteMsg");
   // Spending ore goes through its resource cell, where no gain bonus touches negative amounts.
   stt->SetInventoryItemVal(upg.NeedRsc, -upg.Price);
-  // The fame mission UPGRADE_CNT gains 1 experience here once missions exist.
   upg.Lv = SaturatingAdd(upg.Lv, 1);
+  // The fame mission UPGRADE_CNT counts it in its subscriber.
+  if (GM::_ != nullptr) GM::_->events.upgradeBought.Emit(upg);
   return true;
 }
 

@@ -165,25 +165,30 @@ GameSceneExtension ProgressionSceneExtension() {
   GameSceneExtension ext;
   ext.name = "progression";
   ext.build = BuildProgressionScreens;
-  ext.resolve = [](GM& gm) {
+  ext.attach = [](GM& gm) {
     gm.ugm = ManagerHandle<UpgradeManager>(gm.world(), "UpgradeManager");
     gm.amm = ManagerHandle<AutoMiningManager>(gm.world(), "AutoMiningManager");
     gm.rbm = ManagerHandle<RebornManager>(gm.world(), "RebornManager");
-  };
-  ext.onGameSecond = [](GM& gm) {
-    // Ores first, then the crystal; the time pieces tick after these once they exist.
-    if (auto* amm = gm.amm.Get()) {
-      amm->SetOreTimer();
-      amm->SetCristalTimer();
+    // Each subscription lives as long as its manager and reaches it through a handle.
+    if (UpgradeManager* ugm = gm.ugm.Get()) {
+      gm.events.itemsChanged.Subscribe(*ugm, [h = gm.ugm] {
+        if (auto* m = h.Get()) m->UpdateAlertRedDotUI();
+      });
     }
-  };
-  ext.refreshAlertDots = [](GM& gm) {
-    if (auto* ugm = gm.ugm.Get()) ugm->UpdateAlertRedDotUI();
-  };
-  ext.refreshAutoMining = [](GM& gm) {
-    if (auto* amm = gm.amm.Get()) {
-      amm->UpdateData();
-      amm->UpdateUI();
+    if (AutoMiningManager* amm = gm.amm.Get()) {
+      // Ores first, then the crystal; later systems' clocks subscribe after this one.
+      gm.events.gameSecond.Subscribe(*amm, [h = gm.amm] {
+        if (auto* m = h.Get()) {
+          m->SetOreTimer();
+          m->SetCristalTimer();
+        }
+      });
+      gm.events.minesChanged.Subscribe(*amm, [h = gm.amm] {
+        if (auto* m = h.Get()) {
+          m->UpdateData();
+          m->UpdateUI();
+        }
+      });
     }
   };
   return ext;

@@ -305,7 +305,10 @@ platform::Routine RebornManager::CoReborn(bool isWatchAds) {
   }
   // Closing the reward pop-up reloads the scene; without one on screen it reloads now.
   RewardUIManager* rwm = GM::_ ? GM::_->rwm.Get() : nullptr;
-  if (rwm == nullptr || !rwm->IsOpen()) world().LoadScene(kGameSceneName);
+  if (rwm == nullptr || !rwm->IsOpen()) {
+    if (GM::_ != nullptr) GM::_->ReloadScene();
+    else world().LoadScene(kGameSceneName);
+  }
 }
 
 }  // namespace dd::game

@@ -18,28 +18,17 @@ using namespace dd::game;
 
 namespace {
 
-using ABT = Enum::OREBLESS_ABT;
-
-// Stands in for the ore-bless, decoration, proficiency and skill-tree sources, and records the
-// notices instead of showing them.
+// Records the notices instead of showing them.
 class SourcedStatusManager : public StatusManager {
  public:
-  std::array<float, 17> bless{};
-  std::array<float, Enum::DECO_CNT> deco{};
-  float proficiencyAtk = 0, buffAtk = 0, buffAtkSpd = 0, buffMovSpd = 0;
   std::vector<std::string> notices;
 
  protected:
-  float Bless(ABT a) const override { return bless[static_cast<std::size_t>(a)]; }
-  float DecoAbilityVal(Enum::DECO d) const override { return deco[static_cast<std::size_t>(d)]; }
-  float ProficiencyAttackPer() const override { return proficiencyAtk; }
-  float BuffTreeAttackPer() const override { return buffAtk; }
-  float BuffTreeAttackSpeedPer() const override { return buffAtkSpd; }
-  float BuffTreeMoveSpeedPer() const override { return buffMovSpd; }
   void ShowNotice(const std::string& msg) override { notices.push_back(msg); }
 };
 
-// A scene with the data manager, the hub, the status widgets and the sourced status manager.
+// A scene with the data manager, the hub, the status widgets and the sourced status manager;
+// `Give` registers a provider that stands in for a progression system.
 struct SourcedScene {
   SourcedScene() {
     g.world.RegisterScene("StatusOnly", [](platform::World& w) {
@@ -53,8 +42,13 @@ struct SourcedScene {
     sttm = dynamic_cast<SourcedStatusManager*>(GM::_->sttm.Get());
   }
   DB& db() { return *DM::_->DB(); }
+  // The provider reads `*value` afresh on each sum, as a system reads its live data.
+  void Give(Bonus bonus, const float* value) {
+    tokens.push_back(GM::_->bonuses.Add(bonus, [value] { return *value; }));
+  }
   test::GameWorld g;
   SourcedStatusManager* sttm = nullptr;
+  std::vector<platform::Subscription> tokens;
 };
 
 std::string Col(const platform::World& w, int i) {
@@ -124,34 +118,50 @@ TEST(StatusTotals, EachTotalSumsItsUpgrades) {
   }
 }
 
-TEST(StatusTotals, SourcesOfLaterSystemsAddInAndIntPartsTruncate) {
+TEST(StatusTotals, ProvidersAddInAndIntPartsTruncateEach) {
   SourcedScene s;
   ASSERT_NE(s.sttm, nullptr);
   auto& st = *s.sttm;
 
-  st.bless[ToInt(ABT::INC_TIMER)] = 2.9f;
+  const float blessTimer = 2.9f, blessCristal = 1.7f;
+  s.Give(Bonus::RunTime, &blessTimer);
   EXPECT_EQ(st.ExtraIncTimer(), 32) << "2.9 seconds of bless add 2";
-  st.bless[ToInt(ABT::INC_CRISTAL)] = 1.7f;
+  s.Give(Bonus::CrystalGain, &blessCristal);
   EXPECT_EQ(st.ExtraIncCristal(), 1);
   // The hub hands the crystal total to the gain bonus: 1 crystal becomes round(1 × (1 + 1)).
   EXPECT_EQ(s.db().statusDB.SetRscArr(ToInt(Enum::RSC::CRISTAL), 1, false), 2);
 
-  // A decoration counts only once bought.
-  st.deco[ToInt(Enum::DECO::PURPLE_ORE_PILE_1)] = 0.05f;
-  st.bless[ToInt(ABT::ATK_PER)] = 0.1f;
-  st.proficiencyAtk = 0.2f;
-  st.buffAtk = 0.1f;
+  // Several systems raise the attack fraction; a value read afresh on each sum.
+  float deco = 0.0f;
+  const float bless = 0.1f, proficiency = 0.2f, buff = 0.1f;
+  for (const float* v : {static_cast<const float*>(&deco), &bless, &proficiency, &buff}) s.Give(Bonus::AttackPer, v);
   EXPECT_NEAR(st.ExtraAtkPer(), 0.4, 1e-6);
-  s.db().decoDB.IsBuyedArr[ToInt(Enum::DECO::PURPLE_ORE_PILE_1)] = true;
+  deco = 0.05f;
   EXPECT_NEAR(st.ExtraAtkPer(), 0.45, 1e-6);
+  // The core's records and the providers add up.
+  s.db().upgradeDB.upgAttackSpeed.Lv = 2;
+  const float buffSpeed = 0.25f;
+  s.Give(Bonus::AttackSpeedPer, &buffSpeed);
+  EXPECT_NEAR(st.ExtraAtkSpdPer(), 0.1 + 0.25, 1e-6);
 
-  st.deco[ToInt(Enum::DECO::GORILLA_4)] = 1.9f;
-  s.db().decoDB.IsBuyedArr[ToInt(Enum::DECO::GORILLA_4)] = true;
-  EXPECT_EQ(st.IncFame(), 1);
+  // Two fame parts of 1.9 truncate each: 1 + 1, not 3.
+  const float fameA = 1.9f, fameB = 1.9f;
+  s.Give(Bonus::Fame, &fameA);
+  s.Give(Bonus::Fame, &fameB);
+  EXPECT_EQ(st.IncFame(), 2);
 
-  st.bless[ToInt(ABT::INC_ORE3_RWD_PER)] = 0.25f;
+  const float ore3 = 0.25f;
+  s.Give(OreGain(2), &ore3);
   EXPECT_FLOAT_EQ(st.ExtraOre3RwdPer(), 0.25f);
   EXPECT_FLOAT_EQ(st.ExtraOre2RwdPer(), 0.0f);
+  // The same ore bonus reaches the gain of delivered ore: round(1.25 × 4) = 5.
+  EXPECT_EQ(s.db().statusDB.SetRscArr(2, 4, false), 5);
+
+  // A provider whose owner is gone gives nothing.
+  s.tokens.clear();
+  EXPECT_EQ(st.ExtraIncTimer(), 30);
+  EXPECT_NEAR(st.ExtraAtkPer(), 0.0, 1e-9);
+  EXPECT_EQ(st.IncFame(), 0);
 }
 
 TEST(StatusTotals, PopulationAboveFiftyReadsFiftyWithANoticeEachRead) {
@@ -160,11 +170,9 @@ TEST(StatusTotals, PopulationAboveFiftyReadsFiftyWithANoticeEachRead) {
   auto& st = *s.sttm;
   s.db().upgradeDB.upgIncPopulation.Lv = 7;   // 10
   s.db().mushDB.ms8_IncPopulation.Lv = 20;    // 20
-  for (auto [d, v] : {std::pair{Enum::DECO::SNOWED_TREE_3, 10.5f}, std::pair{Enum::DECO::ICE_SHEET_6, 10.0f},
-                      std::pair{Enum::DECO::CANYON_ROCK_8, 5.9f}}) {
-    st.deco[ToInt(d)] = v;
-    s.db().decoDB.IsBuyedArr[ToInt(d)] = true;
-  }
+  const float snowedTree = 10.5f, iceSheet = 10.0f;
+  float canyonRock = 5.9f;
+  for (const float* v : {&snowedTree, &iceSheet, static_cast<const float*>(&canyonRock)}) s.Give(Bonus::Population, v);
   EXPECT_EQ(st.RawPopulation(), 55);
   EXPECT_EQ(st.TotalPopulation(), 50);
   EXPECT_EQ(st.TotalPopulation(), 50);
@@ -172,7 +180,7 @@ TEST(StatusTotals, PopulationAboveFiftyReadsFiftyWithANoticeEachRead) {
   EXPECT_EQ(st.notices[0], L("UI_MaxPopulationMsg"));
 
   // Exactly 50 is allowed without a notice.
-  st.deco[ToInt(Enum::DECO::CANYON_ROCK_8)] = 0.0f;
+  canyonRock = 0.0f;
   EXPECT_EQ(st.TotalPopulation(), 50);
   EXPECT_EQ(st.notices.size(), 2u);
 

@@ -53,7 +53,7 @@ TEST(UpgradeScreen, FreshSaveRows) {
 TEST(UpgradeScreen, BuyingAtExactlyThePriceLeavesNoOre) {
   test::ProgressionWorld g;
   g.stt().SetRscArr(0, 200, true);
-  GM::_->RefreshAlertDots();  // what the reward pop-up asks after a grant
+  GM::_->events.itemsChanged.Emit();  // what the reward pop-up asks after a grant
   EXPECT_TRUE(g.On(pui::kUpgradeAlertRedDot));
 
   g.ugm().ShowPopUp();
