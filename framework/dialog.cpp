@@ -148,12 +148,15 @@ GameObject* SDialog::AddButtonClick(GameObject* obj, std::function<void()> callb
                                             ", in: " + contentUrl_);
     return nullptr;
   }
+  // The callback runs only while the dialog lives, so it may use the dialog freely.
+  platform::Handle<SDialog> self = HandleAs<SDialog>();
   if (clickInterval <= 0.0) {
-    click->Add(std::move(callback));
+    click->Add([self, callback = std::move(callback)] {
+      if (self.Get() != nullptr) callback();
+    });
     return obj;
   }
   std::weak_ptr<GameObject> key = obj->GetHandle().Weak();
-  platform::Handle<SDialog> self = HandleAs<SDialog>();
   click->Add([self, key, callback = std::move(callback), clickInterval] {
     SDialog* d = self.Get();
     if (d == nullptr) return;

@@ -65,7 +65,8 @@ class SDialog : public platform::Component {
   // ---- Buttons --------------------------------------------------------------------------------
   // Wires the click of the button (or clickable panel) at a dotted path below the content pane
   // ("frame.closeButton"). With clickInterval > 0 a click within that many seconds of real time
-  // after the last accepted one is ignored. Returns the object, or null (error logged) when
+  // after the last accepted one is ignored. The callback is not called once the dialog is
+  // destroyed, so it may capture the dialog. Returns the object, or null (error logged) when
   // there is no clickable object there.
   platform::GameObject* AddButtonClick(const std::string& path, std::function<void()> callback,
                                        double clickInterval = 0.0);

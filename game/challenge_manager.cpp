@@ -5,6 +5,7 @@
 #include "game/run_links.h"
 #include "game/save/db.h"
 #include "game/stage_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -18,15 +19,10 @@ void ChallengeManager::Awake() {
     redTicketCntTxt = t->gameObject().GetComponentHandle<platform::ui::Text>();
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), "ChallengeLevelTxt"))
     bestFloorTxt = t->gameObject().GetComponentHandle<platform::ui::Text>();
-  auto self = HandleAs<ChallengeManager>();
-  if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), "ChallengeEnterBtn"))
-    b->onClick.Add([self] {
-      if (ChallengeManager* m = self.Get()) m->OnClickEnterBtn();
-    });
-  if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), "ChallengeCloseBtn"))
-    b->onClick.Add([self] {
-      if (ChallengeManager* m = self.Get()) m->OnClickCloseBtn();
-    });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "ChallengeEnterBtn"), *this,
+                          &ChallengeManager::OnClickEnterBtn);
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "ChallengeCloseBtn"), *this,
+                          &ChallengeManager::OnClickCloseBtn);
 }
 
 void ChallengeManager::Start() { StartRoutine(CoStart(), "Challenge.CoStart"); }

@@ -2,6 +2,7 @@
 #include "game/employ_manager.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "game/challenge_manager.h"
 #include "game/game_hub.h"
@@ -12,6 +13,7 @@
 #include "game/run_links.h"
 #include "game/save/db.h"
 #include "game/stage_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -51,17 +53,13 @@ void EmployManager::Awake() {
   charaAbilityValTxt = world().FindComponentHandle<platform::ui::Text>("CharaAbilityValTxt");
   waitCreateCharaSec = MinerUtil::TIME0_1;
 
-  auto self = HandleAs<EmployManager>();
-  auto bind = [this, self](const char* name, void (EmployManager::*handler)()) {
-    if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), name)) b->onClick.Add([self, handler] {
-        if (EmployManager* m = self.Get()) (m->*handler)();
-      });
+  const std::pair<const char*, void (EmployManager::*)()> buttons[] = {
+      {"EmployPlayBtn", &EmployManager::OnClickCharaGachaBtn}, {"EmployCloseBtn", &EmployManager::OnClickCloseBtn},
+      {"FameInfoIconBtn", &EmployManager::OnClickFameInfoIconBtn}, {"GachaRetryBtn", &EmployManager::OnClickRetryBtn},
+      {"GachaPlayBtn", &EmployManager::OnClickPlayBtn},
   };
-  bind("EmployPlayBtn", &EmployManager::OnClickCharaGachaBtn);
-  bind("EmployCloseBtn", &EmployManager::OnClickCloseBtn);
-  bind("FameInfoIconBtn", &EmployManager::OnClickFameInfoIconBtn);
-  bind("GachaRetryBtn", &EmployManager::OnClickRetryBtn);
-  bind("GachaPlayBtn", &EmployManager::OnClickPlayBtn);
+  for (const auto& [name, handler] : buttons)
+    platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), name), *this, handler);
 }
 
 std::string EmployManager::TicketName() const { return IsChallenge() ? "RED_TICKET" : "ORE_TICKET"; }
@@ -142,16 +140,13 @@ void EmployManager::CreateCharaCardUIContent() {
   platform::GameObject* content = charaCardContentTf.Get();
   if (content == nullptr) return;
   ClearChildren(content);
-  auto self = HandleAs<EmployManager>();
   for (std::size_t i = 0; i < charaPrefArr.size(); ++i) {
     const MinerTemplate& t = charaPrefArr[i];
     platform::GameObject& card = CreateCard(content, "CharaCard" + std::to_string(i), t.grade, t.kind);
     int idx = static_cast<int>(i);
-    card.GetComponent<platform::ui::Button>()->onClick.Add([self, idx] {
-      EmployManager* m = self.Get();
-      if (m == nullptr) return;
+    platform::ui::BindClick(card.GetComponent<platform::ui::Button>(), *this, [idx](EmployManager& m) {
       runlink::Sfx(runlink::SFX::Tap2SFX);
-      m->ShowSelectCharaInfo(idx);
+      m.ShowSelectCharaInfo(idx);
     });
   }
 }

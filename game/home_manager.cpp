@@ -5,13 +5,14 @@
 #include "game/miner_debug.h"
 #include "game/select_stage_manager.h"
 #include "game/sound_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
 void HomeManager::Awake() {
   if (platform::GameObject* w = world().FindAny("HomeWindow")) homeWindow = w->GetHandle();
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "GameStartBtn"))
-    btn->onClick.Add([this] { OnClickGameStartBtn(); });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "GameStartBtn"), *this,
+                          &HomeManager::OnClickGameStartBtn);
 }
 
 void HomeManager::OnClickGameStartBtn() {

@@ -17,6 +17,7 @@
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
 #include "platform/random.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -61,10 +62,10 @@ void InventoryDescriptionManager::Awake() {
   confirmBtnTxt = text("InvDescConfirmBtnTxt");
   if (auto* img = platform::ui::FindWidget<platform::ui::Image>(world(), "InvDescIcon"))
     icon = img->HandleAs<platform::ui::Image>();
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "InvDescConfirmBtn"))
-    btn->onClick.Add([this] { OnClickConfirmBtn(); });
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "InvDescCloseBtn"))
-    btn->onClick.Add([this] { Close(); });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "InvDescConfirmBtn"), *this,
+                          &InventoryDescriptionManager::OnClickConfirmBtn);
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "InvDescCloseBtn"), *this,
+                          &InventoryDescriptionManager::Close);
 }
 
 void InventoryDescriptionManager::Start() { StartRoutine(CoStart(), "InventoryDescriptionManager.CoStart"); }

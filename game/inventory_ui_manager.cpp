@@ -9,6 +9,7 @@
 #include "game/item_catalogue.h"
 #include "game/miner_debug.h"
 #include "game/save/data_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -29,10 +30,10 @@ StatusDB* InventoryUIManager::Stt() {
 void InventoryUIManager::Awake() {
   if (platform::GameObject* w = world().FindAny("InventoryWindow")) window = w->GetHandle();
   if (platform::GameObject* d = world().FindAny("InvAlertRedDot")) alertRedDotObj = d->GetHandle();
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "InventoryCloseBtn"))
-    btn->onClick.Add([this] {
-      if (auto* w = window.Get()) w->SetActive(false);
-    });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "InventoryCloseBtn"), *this,
+                          [](InventoryUIManager& m) {
+                            if (auto* w = m.window.Get()) w->SetActive(false);
+                          });
 
   // Slot i of the content container holds item i; tapping it opens that item's description.
   invSlotUIArr.clear();

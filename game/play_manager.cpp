@@ -16,6 +16,7 @@
 #include "game/run_links.h"
 #include "game/save/data_manager.h"
 #include "game/stage_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -32,15 +33,11 @@ RunEndReason EndReason(bool isGiveUp, bool challenge) {
 void PlayManager::Awake() {
   if (platform::GameObject* o = world().FindAny("PausePopUp")) pausePopUp = o->GetHandle();
   if (platform::GameObject* o = world().FindAny("TimerTxt")) timerTxt = o->GetComponentHandle<platform::ui::Text>();
-  auto self = HandleAs<PlayManager>();
-  auto bind = [this, self](const char* name, void (PlayManager::*handler)()) {
-    if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), name)) b->onClick.Add([self, handler] {
-        if (PlayManager* m = self.Get()) (m->*handler)();
-      });
-  };
-  bind("PauseIconBtn", &PlayManager::OnClickPauseIconBtn);
-  bind("ContinueBtn", &PlayManager::OnClickContinueBtn);
-  bind("GiveUpBtn", &PlayManager::OnClickGiveUpBtn);
+  using platform::ui::BindClick;
+  using platform::ui::FindWidget;
+  BindClick(FindWidget<platform::ui::Button>(world(), "PauseIconBtn"), *this, &PlayManager::OnClickPauseIconBtn);
+  BindClick(FindWidget<platform::ui::Button>(world(), "ContinueBtn"), *this, &PlayManager::OnClickContinueBtn);
+  BindClick(FindWidget<platform::ui::Button>(world(), "GiveUpBtn"), *this, &PlayManager::OnClickGiveUpBtn);
 }
 
 void PlayManager::SetTimerVal(int v) {

@@ -9,6 +9,7 @@
 #include "game/play_manager.h"
 #include "game/save/data_manager.h"
 #include "game/status_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -97,8 +98,8 @@ void RewardUIManager::Awake() {
   if (platform::GameObject* o = world().FindAny("RewardUIPopUp")) rewardUIPopUp = o->GetHandle();
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), "NewBestFloorMsgTxt"))
     newBestFloorMsgTxt = t->HandleAs<platform::ui::Text>();
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "RewardDimScreenBtn"))
-    btn->onClick.Add([this] { OnClickDimScreenBtn(); });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "RewardDimScreenBtn"), *this,
+                          &RewardUIManager::OnClickDimScreenBtn);
 
   rewardSlotUIArr.clear();
   if (platform::GameObject* content = world().FindAny("RewardContent")) {

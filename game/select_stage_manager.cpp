@@ -13,6 +13,7 @@
 #include "game/save/launch_offline_time.h"
 #include "game/stage_manager.h"
 #include "platform/settings_store.h"
+#include "platform/ui/bind.h"
 #include "platform/wall_clock.h"
 
 namespace dd::game {
@@ -117,8 +118,8 @@ void SelectStageManager::Awake() {
     platform::GameObject* o = world().FindAny("StgInfo" + std::to_string(i + 1));
     stgInfoArr.push_back(o ? o->GetComponentHandle<StgInfo>() : platform::Handle<StgInfo>{});
   }
-  if (auto* b = platform::ui::FindWidget<platform::ui::Button>(world(), "SelectStageCloseBtn"))
-    b->onClick.Add([this] { OnClickCloseBtn(); });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "SelectStageCloseBtn"), *this,
+                          &SelectStageManager::OnClickCloseBtn);
 }
 
 void SelectStageManager::Start() { StartRoutine(CoStart(), "SelectStage.CoStart"); }
@@ -133,13 +134,8 @@ void SelectStageManager::Begin() {
     StgInfo* info = h.Get();
     if (info == nullptr) continue;
     info->FindWidgets();
-    platform::Handle<StgInfo> entry = h;
-    if (auto* b = info->EnterBtn.Get()) b->onClick.Add([entry] {
-        if (StgInfo* s = entry.Get()) s->OnClickEnterBtn();
-      });
-    if (auto* b = info->UnlockPriceBtn.Get()) b->onClick.Add([entry] {
-        if (StgInfo* s = entry.Get()) s->OnClickUnlockPriceBtn();
-      });
+    platform::ui::BindClick(info->EnterBtn.Get(), *info, &StgInfo::OnClickEnterBtn);
+    platform::ui::BindClick(info->UnlockPriceBtn.Get(), *info, &StgInfo::OnClickUnlockPriceBtn);
   }
 
   // Time away counts as countdown time: it adds the tickets it earned (never above the

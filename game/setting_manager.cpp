@@ -1,6 +1,8 @@
 // The settings window.
 #include "game/setting_manager.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "game/assets.h"
@@ -15,6 +17,7 @@
 #include "game/ui_manager.h"
 #include "platform/log.h"
 #include "platform/open_url.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -94,20 +97,17 @@ void SettingManager::Awake() {
   if (platform::GameObject* o = FindObjectUnder(w, kSettingWindow, kLanguagePanel)) languagePanel = o->GetHandle();
   titleLogoImg = HandleUnder<ui::Image>(w, kHomeUIGroup, kTitleLogoImg);
 
-  if (auto* s = bgmSlider.Get()) s->onValueChanged.Add([this](float) { OnSliderBgmVolumeChanged(); });
-  if (auto* s = sfxSlider.Get()) s->onValueChanged.Add([this](float) { OnSliderSfxVolumeChanged(); });
-  auto bind = [this, &w](const char* name, auto handler) {
-    if (auto* b = InWindow<ui::Button>(w, name).Get()) b->onClick.Add([this, handler] { (this->*handler)(); });
+  if (auto* s = bgmSlider.Get()) ui::BindSignal(s->onValueChanged, *this, &SettingManager::OnSliderBgmVolumeChanged);
+  if (auto* s = sfxSlider.Get()) ui::BindSignal(s->onValueChanged, *this, &SettingManager::OnSliderSfxVolumeChanged);
+  const std::pair<const char*, void (SettingManager::*)()> buttons[] = {
+      {kSettingCloseBtn, &SettingManager::OnClickClosePopUp}, {kSelectLanguageBtn, &SettingManager::OnClickSelectLanguage},
+      {kResetBtn, &SettingManager::OnClickResetBtn},          {kTestModeBtn, &SettingManager::OnClickTestModeBtn},
+      {kReviewBtn, &SettingManager::OnClickReviewBtn},        {kAppQuitBtn, &SettingManager::OnClickAppQuitBtn},
   };
-  bind(kSettingCloseBtn, &SettingManager::OnClickClosePopUp);
-  bind(kSelectLanguageBtn, &SettingManager::OnClickSelectLanguage);
-  bind(kResetBtn, &SettingManager::OnClickResetBtn);
-  bind(kTestModeBtn, &SettingManager::OnClickTestModeBtn);
-  bind(kReviewBtn, &SettingManager::OnClickReviewBtn);
-  bind(kAppQuitBtn, &SettingManager::OnClickAppQuitBtn);
+  for (const auto& [name, handler] : buttons) ui::BindClick(InWindow<ui::Button>(w, name).Get(), *this, handler);
   for (int i = 0; i < kLanguageCnt; ++i)
-    if (auto* b = InWindow<ui::Button>(w, Numbered(kLanguageBtnPrefix, i)).Get())
-      b->onClick.Add([this, i] { OnClickChangeLanguage(i); });
+    ui::BindClick(InWindow<ui::Button>(w, Numbered(kLanguageBtnPrefix, i)).Get(), *this,
+                  [i](SettingManager& m) { m.OnClickChangeLanguage(i); });
 }
 
 void SettingManager::Start() {

@@ -13,6 +13,7 @@
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
 #include "game/ui_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -74,12 +75,12 @@ void StatusManager::Awake() {
   }
   myStatusTxtArr[0] = text("MyStatusTxt0");
   myStatusTxtArr[1] = text("MyStatusTxt1");
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "ShowEmployPopUpBtn"))
-    btn->onClick.Add([this] { OnClickShowEmployPopUp(); });
-  if (auto* btn = platform::ui::FindWidget<platform::ui::Button>(world(), "StatusCloseBtn"))
-    btn->onClick.Add([this] {
-      if (auto* w = statusWindow.Get()) w->SetActive(false);
-    });
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "ShowEmployPopUpBtn"), *this,
+                          &StatusManager::OnClickShowEmployPopUp);
+  platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "StatusCloseBtn"), *this,
+                          [](StatusManager& m) {
+                            if (auto* w = m.statusWindow.Get()) w->SetActive(false);
+                          });
 }
 
 // ---- providers ----

@@ -12,6 +12,7 @@
 #include "game/setting_manager.h"
 #include "game/sound_manager.h"
 #include "game/status_manager.h"
+#include "platform/ui/bind.h"
 
 namespace dd::game {
 
@@ -96,9 +97,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::Bind(const char* root, const char* name, void (UIManager::*handler)()) {
-  Handle<ui::Button> btn = HandleUnder<ui::Button>(world(), root, name);
-  if (ui::Button* b = btn.Get()) b->onClick.Add([this, handler] { (this->*handler)(); });
-  else MinerDebug::Log(std::string("UIManager: no button ") + name);
+  if (!ui::BindClick(HandleUnder<ui::Button>(world(), root, name).Get(), *this, handler))
+    MinerDebug::Log(std::string("UIManager: no button ") + name);
 }
 
 void UIManager::Start() {

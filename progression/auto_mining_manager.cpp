@@ -13,6 +13,7 @@
 #include "game/save/db.h"
 #include "game/save/launch_offline_time.h"
 #include "game/status_manager.h"
+#include "platform/ui/bind.h"
 #include "progression/progression_links.h"
 #include "progression/progression_screens.h"
 #include "progression/upgrade_price.h"
@@ -225,23 +226,21 @@ void AutoMiningManager::Awake() {
   cristalAlertRedDot = object(pui::kAutoMiningCristalAlertRedDot);
   acceptAllAlertRedDot = object(pui::kAcceptAllAlertRedDot);
 
-  auto self = HandleAs<AutoMiningManager>();
-  auto bind = [&w, self](const std::string& root, const std::string& name, auto handler) {
-    if (auto* b = FindUnder<ui::Button>(w, root, name)) b->onClick.Add([self, handler] {
-        if (AutoMiningManager* m = self.Get()) handler(*m);
-      });
-  };
   for (int i = 0; i < kRowCnt; ++i) {
     AutoMiningFormat& row = autoMiningArr[static_cast<std::size_t>(i)];
     row.type = static_cast<Enum::RSC>(i);
     const std::string rowName = pui::AutoMiningRowName(i);
     row.Bind(FindObjectUnder(w, pui::kAutoMiningWindow, rowName));
-    bind(rowName, pui::kTakeBtn, [i](AutoMiningManager& m) { m.OnClickTakeStorageBtn(i); });
-    bind(rowName, pui::kUpgradeBtn, [i](AutoMiningManager& m) { m.OnClickUpgradeBtn(i); });
+    ui::BindClick(FindUnder<ui::Button>(w, rowName, pui::kTakeBtn), *this,
+                  [i](AutoMiningManager& m) { m.OnClickTakeStorageBtn(i); });
+    ui::BindClick(FindUnder<ui::Button>(w, rowName, pui::kUpgradeBtn), *this,
+                  [i](AutoMiningManager& m) { m.OnClickUpgradeBtn(i); });
   }
-  bind(pui::kAutoMiningWindow, pui::kAutoMiningAcceptAllBtn, [](AutoMiningManager& m) { m.OnClickAcceptAllBtn(); });
-  bind(pui::kAutoMiningWindow, pui::kAutoMiningCloseBtn, [](AutoMiningManager& m) { m.OnClickCloseBtn(); });
-  bind(pui::kMenuPopUp, pui::kMenuAutoMiningBtn, [](AutoMiningManager& m) {
+  ui::BindClick(FindUnder<ui::Button>(w, pui::kAutoMiningWindow, pui::kAutoMiningAcceptAllBtn), *this,
+                &AutoMiningManager::OnClickAcceptAllBtn);
+  ui::BindClick(FindUnder<ui::Button>(w, pui::kAutoMiningWindow, pui::kAutoMiningCloseBtn), *this,
+                &AutoMiningManager::OnClickCloseBtn);
+  ui::BindClick(FindUnder<ui::Button>(w, pui::kMenuPopUp, pui::kMenuAutoMiningBtn), *this, [](AutoMiningManager& m) {
     proglink::Sfx(proglink::SFX::Tap1SFX);
     proglink::ShowTopRscGroup(true);
     m.ShowPopUp();

@@ -2,8 +2,6 @@
 // into the game scene.
 #include "progression/progression_screens.h"
 
-#include <array>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -75,26 +73,23 @@ void Rows(GameObject& window, const char* list, const Names& names) {
     if (GameObject* row = rows->AddItem()) row->SetName(name);
 }
 
-// The base upgrade rows and the localisation keys of their titles.
-constexpr std::array<std::pair<const char*, const char*>, 8> kUpgradeRows{{
-    {pui::kUpgAttackRow, "UI_Attack"},
-    {pui::kUpgIncTimerRow, "UI_MiningTime"},
-    {pui::kUpgAttackSpeedRow, "UI_AttackSpeed"},
-    {pui::kUpgBagStorageRow, "UI_BagStorage"},
-    {pui::kUpgNextStageSkipRow, "UI_NextStageSkip"},
-    {pui::kUpgIncPopulationRow, "UI_IncPopulation"},
-    {pui::kUpgMoveSpeedRow, "UI_MoveSpeed"},
-    {pui::kUpgIncCristalRow, "UI_ExtraCristal"},
-}};
+// A window of upgrade rows: the rows of `defs` made from the list `list`'s template under their
+// names, each with its localised title.
+template <typename Defs>
+GameObject* UpgradeWindow(World& w, const char* name, const char* list, const Defs& defs) {
+  GameObject* window = Window(w, name, pui::kWindowTweenSeconds);
+  if (window == nullptr) return nullptr;
+  std::vector<std::string> names;
+  for (const auto& d : defs) names.emplace_back(d.rowName);
+  Rows(*window, list, names);
+  for (const auto& d : defs)
+    if (GameObject* o = window->FindDescendant(d.rowName)) o->AddComponent<RowTitle>().key = d.titleKey;
+  return window;
+}
 
 void BuildUpgradeScreen(World& w) {
-  GameObject* window = Window(w, pui::kUpgradeWindow, pui::kWindowTweenSeconds);
+  GameObject* window = UpgradeWindow(w, pui::kUpgradeWindow, "UpgradeRows", UpgradeManager::RowDefs());
   if (window == nullptr) return;
-  std::vector<std::string> names;
-  for (const auto& [row, key] : kUpgradeRows) names.emplace_back(row);
-  Rows(*window, "UpgradeRows", names);
-  for (const auto& [row, key] : kUpgradeRows)
-    if (GameObject* o = window->FindDescendant(row)) o->AddComponent<RowTitle>().key = key;
   Dot(w, pui::kUpgradeAlertRedDot, MenuEntry(w, pui::kMenuUpgradeBtn, *window));
 }
 
@@ -109,26 +104,9 @@ void BuildAutoMiningScreen(World& w) {
   Dot(w, pui::kAutoMiningCristalAlertRedDot, challenge ? *challenge : *window);
 }
 
-// The rebirth upgrade rows and the localisation keys of their titles.
-constexpr std::array<std::pair<const char*, const char*>, 8> kRebornRows{{
-    {pui::kRebornIncLightStonePerRow, "UI_RebornIncLightStonePer"},
-    {pui::kRebornIncOrePerRow, "UI_RebornIncOrePer"},
-    {pui::kRebornDecSkillTimeRow, "UI_RebornDecSkillTime"},
-    {pui::kRebornMinOreBlessCntRow, "UI_RebornMinOreBlessCnt"},
-    {pui::kRebornDecUpgradePricePerRow, "UI_RebornDecUpgradePricePer"},
-    {pui::kRebornDecConsumePricePerRow, "UI_RebornDecConsumePricePer"},
-    {pui::kRebornDecDecoPricePerRow, "UI_RebornDecDecoPricePer"},
-    {pui::kRebornDecTranscendPircePerRow, "UI_RebornDecTranscendPricePer"},
-}};
-
 void BuildRebornScreen(World& w) {
-  GameObject* window = Window(w, pui::kRebornWindow, pui::kWindowTweenSeconds);
+  GameObject* window = UpgradeWindow(w, pui::kRebornWindow, "RebornRows", RebornManager::RowDefs());
   if (window == nullptr) return;
-  std::vector<std::string> names;
-  for (const auto& [row, key] : kRebornRows) names.emplace_back(row);
-  Rows(*window, "RebornRows", names);
-  for (const auto& [row, key] : kRebornRows)
-    if (GameObject* o = window->FindDescendant(row)) o->AddComponent<RowTitle>().key = key;
   MenuEntry(w, pui::kMenuRebornBtn, *window);
 
   // The fade covers the whole screen and takes every touch while it shows.

@@ -14,10 +14,10 @@
 #include "game/save/data_manager.h"
 #include "game/setting_manager.h"
 #include "game/ui_manager.h"
+#include "platform/ui/bind.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/progression_links.h"
 #include "progression/progression_screens.h"
-#include "progression/upgrade_price.h"
 
 namespace dd::game {
 
@@ -28,34 +28,28 @@ using Upg = RebornManager::Upg;
 using platform::GameObject;
 namespace ui = platform::ui;
 
-enum class Rule { Linear, Quadratic, List };
+using Row = RebornManager::RowDef;
+constexpr auto kLinear = PriceRule::Linear;
 
-struct RowDef {
-  const char* rowName;
-  UpgradeFormatInt RebornDB::*intField;
-  UpgradeFormatFloat RebornDB::*floatField;
-  const char* unit;
-  Rule rule;
-};
-
-constexpr std::array<RowDef, RebornManager::kUpgradeCnt> kRows{{
-    {pui::kRebornIncLightStonePerRow, nullptr, &RebornDB::upgIncLightStonePer, "", Rule::Linear},
-    {pui::kRebornIncOrePerRow, nullptr, &RebornDB::upgIncOrePer, "", Rule::Quadratic},
-    {pui::kRebornDecSkillTimeRow, &RebornDB::upgDecSkillTime, nullptr, "sec", Rule::Quadratic},
-    {pui::kRebornMinOreBlessCntRow, &RebornDB::upgMinOreBlessCnt, nullptr, "", Rule::List},
-    {pui::kRebornDecUpgradePricePerRow, nullptr, &RebornDB::upgDecUpgradePricePer, "", Rule::Linear},
-    {pui::kRebornDecConsumePricePerRow, nullptr, &RebornDB::upgDecConsumePricePer, "", Rule::Quadratic},
-    {pui::kRebornDecDecoPricePerRow, nullptr, &RebornDB::upgDecDecoPricePer, "", Rule::Quadratic},
-    {pui::kRebornDecTranscendPircePerRow, nullptr, &RebornDB::upgDecTranscendPircePer, "", Rule::Quadratic},
+// Rows without a rule take the quadratic one.
+constexpr std::array<Row, RebornManager::kUpgradeCnt> kRows{{
+    {.rowName = pui::kRebornIncLightStonePerRow, .titleKey = "UI_RebornIncLightStonePer",
+     .floatField = &RebornDB::upgIncLightStonePer, .rule = kLinear},
+    {.rowName = pui::kRebornIncOrePerRow, .titleKey = "UI_RebornIncOrePer", .floatField = &RebornDB::upgIncOrePer},
+    {.rowName = pui::kRebornDecSkillTimeRow, .titleKey = "UI_RebornDecSkillTime",
+     .intField = &RebornDB::upgDecSkillTime, .unit = "sec"},
+    {.rowName = pui::kRebornMinOreBlessCntRow, .titleKey = "UI_RebornMinOreBlessCnt",
+     .intField = &RebornDB::upgMinOreBlessCnt, .rule = PriceRule::List,
+     .priceList = RebornManager::kMinOreBlessCntPrices},
+    {.rowName = pui::kRebornDecUpgradePricePerRow, .titleKey = "UI_RebornDecUpgradePricePer",
+     .floatField = &RebornDB::upgDecUpgradePricePer, .rule = kLinear},
+    {.rowName = pui::kRebornDecConsumePricePerRow, .titleKey = "UI_RebornDecConsumePricePer",
+     .floatField = &RebornDB::upgDecConsumePricePer},
+    {.rowName = pui::kRebornDecDecoPricePerRow, .titleKey = "UI_RebornDecDecoPricePer",
+     .floatField = &RebornDB::upgDecDecoPricePer},
+    {.rowName = pui::kRebornDecTranscendPircePerRow, .titleKey = "UI_RebornDecTranscendPricePer",
+     .floatField = &RebornDB::upgDecTranscendPircePer},
 }};
-
-void Write(const platform::Handle<ui::Text>& txt, std::string s) {
-  if (auto* t = txt.Get()) t->SetText(std::move(s));
-}
-
-void SetActive(const platform::Handle<GameObject>& obj, bool on) {
-  if (auto* o = obj.Get()) o->SetActive(on);
-}
 
 }  // namespace
 
@@ -93,44 +87,24 @@ void ApplyRebirth(DB& db, float bgmVolume, float sfxVolume, bool isPC) {
   db.mushDB = std::move(mush);
 }
 
-UpgradeFormat* RebornManager::Format(Upg upg) const {
-  DB* db = proglink::Db();
-  const auto i = static_cast<std::size_t>(upg);
-  if (db == nullptr || i >= kRows.size()) return nullptr;
-  if (kRows[i].intField) return &(db->rebornDB.*kRows[i].intField);
-  return &(db->rebornDB.*kRows[i].floatField);
-}
+std::span<const RebornManager::RowDef> RebornManager::RowDefs() { return kRows; }
+
+// No discount reaches the rebirth upgrades themselves.
+RebornManager::RebornManager()
+    : UpgradeTableScreen(proglink::SFX::TranscendUpgradeSFX, Enum::DEC_UPG_TYPE::NONE, &DB::rebornDB, kRows) {}
 
 void RebornManager::Awake() {
   platform::World& w = world();
-  if (GameObject* o = w.FindAny(pui::kRebornWindow)) {
-    window = o->GetHandle();
-    windowTween = o->GetComponentHandle<platform::OneShotAnimation>();
-  }
+  BindWindow(pui::kRebornWindow, pui::kRebornCloseBtn);
   if (GameObject* o = w.FindAny(pui::kRebornWhiteFade)) {
     whiteFade = o->GetHandle();
     whiteFadeTween = o->GetComponentHandle<platform::OneShotAnimation>();
   }
   lightStoneCntTxt = HandleUnder<ui::Text>(w, pui::kRebornWindow, pui::kRebornLightStoneCntTxt);
   totalBestFloorTxt = HandleUnder<ui::Text>(w, pui::kRebornWindow, pui::kRebornTotalBestFloorTxt);
-
-  auto self = HandleAs<RebornManager>();
-  auto bind = [&w, self](const std::string& root, const std::string& name, auto handler) {
-    if (auto* b = FindUnder<ui::Button>(w, root, name)) b->onClick.Add([self, handler] {
-        if (RebornManager* m = self.Get()) handler(*m);
-      });
-  };
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    rows[i].Bind(FindObjectUnder(w, pui::kRebornWindow, kRows[i].rowName));
-    const Upg upg = static_cast<Upg>(i);
-    bind(kRows[i].rowName, pui::kUpgradeBtn, [upg](RebornManager& m) { m.OnClickUpgrade(upg); });
-  }
-  bind(pui::kRebornWindow, pui::kRebornBtn, [](RebornManager& m) { m.OnClickRebornBtn(); });
-  bind(pui::kRebornWindow, pui::kRebornCloseBtn, [](RebornManager& m) { m.OnClickCloseBtn(); });
-  bind(pui::kMenuPopUp, pui::kMenuRebornBtn, [](RebornManager& m) {
-    proglink::Sfx(proglink::SFX::Tap1SFX);
-    m.ShowPopUp();
-  });
+  BindTableRows(pui::kRebornWindow);
+  ui::BindClick(FindUnder<ui::Button>(w, pui::kRebornWindow, pui::kRebornBtn), *this, &RebornManager::OnClickRebornBtn);
+  BindOpenButton(pui::kMenuPopUp, pui::kMenuRebornBtn, false);
 }
 
 void RebornManager::Start() { StartRoutine(CoStart(), "RebornManager.CoStart"); }
@@ -147,35 +121,14 @@ platform::Routine RebornManager::CoStart() {
   UpdateDataAndUI();
 }
 
-void RebornManager::ShowPopUp() {
-  if (auto* w = window.Get()) w->SetActive(true);
-  if (auto* t = windowTween.Get()) t->Restart();
-  UpdateDataAndUI();
-}
-
-void RebornManager::OnClickCloseBtn() {
-  proglink::Sfx(proglink::SFX::Tap2SFX);
-  if (auto* w = window.Get()) w->SetActive(false);
-}
-
-void RebornManager::OnClickUpgrade(Upg upg) {
-  if (UpgradeFormat* f = Format(upg)) Upgrade(*f);
-}
-
-void RebornManager::OnClickUpgIncLightStonePerBtn() { OnClickUpgrade(Upg::IncLightStonePer); }
-void RebornManager::OnClickUpgIncOrePerBtn() { OnClickUpgrade(Upg::IncOrePer); }
-void RebornManager::OnClickUpgDecSkillTimeBtn() { OnClickUpgrade(Upg::DecSkillTime); }
-void RebornManager::OnClickUpgMinOreBlessCntBtn() { OnClickUpgrade(Upg::MinOreBlessCnt); }
-void RebornManager::OnClickUpgDecUpgradePricePerBtn() { OnClickUpgrade(Upg::DecUpgradePricePer); }
-void RebornManager::OnClickUpgDecConsumePricePerBtn() { OnClickUpgrade(Upg::DecConsumePricePer); }
-void RebornManager::OnClickUpgDecDecoPricePerBtn() { OnClickUpgrade(Upg::DecDecoPricePer); }
-void RebornManager::OnClickUpgDecTranscendPircePerBtn() { OnClickUpgrade(Upg::DecTranscendPircePer); }
-
-void RebornManager::Upgrade(UpgradeFormat& upgDt) {
-  // Nothing on this screen acts while a rebirth is under way.
-  if (isRebornTrigger) return;
-  if (proglink::BuyNextLevel(upgDt, proglink::SFX::TranscendUpgradeSFX)) UpdateDataAndUI();
-}
+void RebornManager::OnClickUpgIncLightStonePerBtn() { OnClickRow(static_cast<int>(Upg::IncLightStonePer)); }
+void RebornManager::OnClickUpgIncOrePerBtn() { OnClickRow(static_cast<int>(Upg::IncOrePer)); }
+void RebornManager::OnClickUpgDecSkillTimeBtn() { OnClickRow(static_cast<int>(Upg::DecSkillTime)); }
+void RebornManager::OnClickUpgMinOreBlessCntBtn() { OnClickRow(static_cast<int>(Upg::MinOreBlessCnt)); }
+void RebornManager::OnClickUpgDecUpgradePricePerBtn() { OnClickRow(static_cast<int>(Upg::DecUpgradePricePer)); }
+void RebornManager::OnClickUpgDecConsumePricePerBtn() { OnClickRow(static_cast<int>(Upg::DecConsumePricePer)); }
+void RebornManager::OnClickUpgDecDecoPricePerBtn() { OnClickRow(static_cast<int>(Upg::DecDecoPricePer)); }
+void RebornManager::OnClickUpgDecTranscendPircePerBtn() { OnClickRow(static_cast<int>(Upg::DecTranscendPircePer)); }
 
 void RebornManager::UpdateDataAndUI() {
   DB* db = proglink::Db();
@@ -183,20 +136,7 @@ void RebornManager::UpdateDataAndUI() {
   Write(lightStoneCntTxt, std::to_string(db->statusDB.GetInventoryItemVal(Enum::INV::LIGHTSTONE)));
   Write(totalBestFloorTxt, proglink::L("UI_MyTotleBestFloor") + " : " +
                                std::to_string(db->stageDB.GetTotalBestFloor()) + proglink::L("UI_Floor"));
-  // No discount reaches the rebirth upgrades themselves.
-  constexpr auto kNone = Enum::DEC_UPG_TYPE::NONE;
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    UpgradeFormat* f = Format(static_cast<Upg>(i));
-    switch (kRows[i].rule) {
-      case Rule::Linear: UpdatePriceArithmetic(*f, kNone, &db->rebornDB); break;
-      case Rule::Quadratic: UpdatePrice(*f, kNone, &db->rebornDB); break;
-      case Rule::List: UpdatePriceFreeSet(*f, kMinOreBlessCntPrices); break;
-    }
-  }
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    if (kRows[i].intField) rows[i].UpdateUI(db->rebornDB.*kRows[i].intField, kRows[i].unit, 0);
-    else rows[i].UpdateUI(db->rebornDB.*kRows[i].floatField);
-  }
+  UpdateRows();
 }
 
 // ---- the reward ----

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "game/save/db.h"
 #include "platform/scene.h"
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
-#include "progression/upgrade_ui_format.h"
+#include "progression/upgrade_screen.h"
 
 namespace dd::game {
 
@@ -20,7 +21,7 @@ namespace dd::game {
 // rebirth records. Everything else takes its new-game value.
 void ApplyRebirth(DB& db, float bgmVolume, float sfxVolume, bool isPC);
 
-class RebornManager : public platform::Component {
+class RebornManager : public UpgradeTableScreen<RebornDB> {
  public:
   static constexpr int REBORN_MIN_FLOOR = 100;
   static constexpr int kUpgradeCnt = 8;
@@ -34,22 +35,22 @@ class RebornManager : public platform::Component {
     DecDecoPricePer, DecTranscendPircePer,
   };
 
+  // The rows: names in the layout, title keys, formats, units and price rules.
+  static std::span<const RowDef> RowDefs();
+
+  RebornManager();
+
   // Set once a rebirth has begun; the scene reloads when its reward pop-up is closed.
   bool isRebornTrigger = false;
 
-  platform::Handle<platform::GameObject> window;
-  platform::Handle<platform::OneShotAnimation> windowTween;
   platform::Handle<platform::ui::Text> lightStoneCntTxt;
   platform::Handle<platform::ui::Text> totalBestFloorTxt;
   platform::Handle<platform::GameObject> whiteFade;
   platform::Handle<platform::OneShotAnimation> whiteFadeTween;
-  std::array<UpgradeUIFormat, kUpgradeCnt> rows;
 
   // The upgrade's record in the live save, or null before loading.
-  UpgradeFormat* Format(Upg upg) const;
+  UpgradeFormat* Format(Upg upg) const { return RowFormat(static_cast<int>(upg)); }
 
-  void ShowPopUp();
-  void OnClickCloseBtn();
   void OnClickUpgIncLightStonePerBtn();
   void OnClickUpgIncOrePerBtn();
   void OnClickUpgDecSkillTimeBtn();
@@ -58,9 +59,8 @@ class RebornManager : public platform::Component {
   void OnClickUpgDecConsumePricePerBtn();
   void OnClickUpgDecDecoPricePerBtn();
   void OnClickUpgDecTranscendPircePerBtn();
-  // Buys the next level with light stones (crystals for upgIncLightStonePer), or says why not.
-  void Upgrade(UpgradeFormat& upgDt);
-  void UpdateDataAndUI();
+  // The light stone count, the total best floor, and the rows; no discount reaches these prices.
+  void UpdateDataAndUI() override;
 
   // With best floors adding up to REBORN_MIN_FLOOR or more, asks to confirm; else a warning.
   void OnClickRebornBtn();
@@ -84,10 +84,11 @@ class RebornManager : public platform::Component {
  protected:
   void Awake() override;
   void Start() override;
+  // Nothing on this screen is bought while a rebirth is under way.
+  bool CanBuy() const override { return !isRebornTrigger; }
 
  private:
   platform::Routine CoStart();
-  void OnClickUpgrade(Upg upg);
 };
 
 }  // namespace dd::game

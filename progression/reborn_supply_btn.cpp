@@ -9,6 +9,7 @@
 #include "game/game_data.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db.h"
+#include "platform/ui/bind.h"
 #include "progression/progression_links.h"
 
 namespace dd::game {
@@ -102,10 +103,7 @@ void RebornSupplyBtn::Init(int id_, int unlockedGoldPoint_, Enum::RWD rwdType_, 
   UpdateUI();
   if (auto* b = btn.Get(); b != nullptr && !hooked_) {
     hooked_ = true;
-    auto self = HandleAs<RebornSupplyBtn>();
-    b->onClick.Add([self] {
-      if (RebornSupplyBtn* s = self.Get()) s->OnClickRewardItemBtn();
-    });
+    platform::ui::BindClick(b, *this, &RebornSupplyBtn::OnClickRewardItemBtn);
   }
 }
 

@@ -1,13 +1,10 @@
 // The base upgrade screen.
 #include "progression/upgrade_manager.h"
 
-#include <string>
+#include <array>
 
-#include "game/numeric.h"
-#include "game/save/data_manager.h"
 #include "progression/progression_links.h"
 #include "progression/progression_screens.h"
-#include "progression/upgrade_price.h"
 
 namespace dd::game {
 
@@ -15,62 +12,31 @@ namespace {
 
 namespace pui = progression_ui;
 using Upg = UpgradeManager::Upg;
+using Row = UpgradeManager::RowDef;
 
-struct RowDef {
-  const char* rowName;
-  UpgradeFormatInt UpgradeDB::*intField;      // set for the int upgrades
-  UpgradeFormatFloat UpgradeDB::*floatField;  // set for the fraction upgrades
-  const char* unit;                           // shown after an int value
-};
-
-constexpr std::array<RowDef, UpgradeManager::kUpgradeCnt> kRows{{
-    {pui::kUpgAttackRow, &UpgradeDB::upgAttack, nullptr, ""},
-    {pui::kUpgIncTimerRow, &UpgradeDB::upgIncTimer, nullptr, "sec"},
-    {pui::kUpgAttackSpeedRow, nullptr, &UpgradeDB::upgAttackSpeed, ""},
-    {pui::kUpgBagStorageRow, nullptr, &UpgradeDB::upgBagStorage, ""},
-    {pui::kUpgNextStageSkipRow, nullptr, &UpgradeDB::upgNextStageSkip, ""},
-    {pui::kUpgIncPopulationRow, &UpgradeDB::upgIncPopulation, nullptr, ""},
-    {pui::kUpgMoveSpeedRow, nullptr, &UpgradeDB::upgMoveSpeed, ""},
-    {pui::kUpgIncCristalRow, &UpgradeDB::upgIncCristal, nullptr, ""},
+constexpr std::array<Row, UpgradeManager::kUpgradeCnt> kRows{{
+    {.rowName = pui::kUpgAttackRow, .titleKey = "UI_Attack", .intField = &UpgradeDB::upgAttack},
+    {.rowName = pui::kUpgIncTimerRow, .titleKey = "UI_MiningTime", .intField = &UpgradeDB::upgIncTimer, .unit = "sec"},
+    {.rowName = pui::kUpgAttackSpeedRow, .titleKey = "UI_AttackSpeed", .floatField = &UpgradeDB::upgAttackSpeed},
+    {.rowName = pui::kUpgBagStorageRow, .titleKey = "UI_BagStorage", .floatField = &UpgradeDB::upgBagStorage},
+    {.rowName = pui::kUpgNextStageSkipRow, .titleKey = "UI_NextStageSkip", .floatField = &UpgradeDB::upgNextStageSkip},
+    {.rowName = pui::kUpgIncPopulationRow, .titleKey = "UI_IncPopulation", .intField = &UpgradeDB::upgIncPopulation},
+    {.rowName = pui::kUpgMoveSpeedRow, .titleKey = "UI_MoveSpeed", .floatField = &UpgradeDB::upgMoveSpeed},
+    {.rowName = pui::kUpgIncCristalRow, .titleKey = "UI_ExtraCristal", .intField = &UpgradeDB::upgIncCristal},
 }};
 
 }  // namespace
 
-UpgradeFormat* UpgradeManager::Format(Upg upg) const {
-  DB* db = proglink::Db();
-  const auto i = static_cast<std::size_t>(upg);
-  if (db == nullptr || i >= kRows.size()) return nullptr;
-  const RowDef& r = kRows[i];
-  if (r.intField) return &(db->upgradeDB.*r.intField);
-  return &(db->upgradeDB.*r.floatField);
-}
+std::span<const UpgradeManager::RowDef> UpgradeManager::RowDefs() { return kRows; }
+
+UpgradeManager::UpgradeManager()
+    : UpgradeTableScreen(proglink::SFX::UpgradeSFX, Enum::DEC_UPG_TYPE::UPGRADE, &DB::upgradeDB, kRows) {}
 
 void UpgradeManager::Awake() {
-  platform::World& w = world();
-  if (platform::GameObject* o = w.FindAny(pui::kUpgradeWindow)) {
-    window = o->GetHandle();
-    windowTween = o->GetComponentHandle<platform::OneShotAnimation>();
-  }
-  if (platform::GameObject* o = FindObjectUnder(w, pui::kMenuUpgradeBtn, pui::kUpgradeAlertRedDot))
-    alertRedDot = o->GetHandle();
-
-  auto self = HandleAs<UpgradeManager>();
-  auto bind = [&w, self](const std::string& root, const std::string& name, auto handler) {
-    if (auto* b = FindUnder<platform::ui::Button>(w, root, name)) b->onClick.Add([self, handler] {
-        if (UpgradeManager* m = self.Get()) handler(*m);
-      });
-  };
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    rows[i].Bind(FindObjectUnder(w, pui::kUpgradeWindow, kRows[i].rowName));
-    const Upg upg = static_cast<Upg>(i);
-    bind(kRows[i].rowName, pui::kUpgradeBtn, [upg](UpgradeManager& m) { m.OnClickUpgrade(upg); });
-  }
-  bind(pui::kUpgradeWindow, pui::kUpgradeCloseBtn, [](UpgradeManager& m) { m.OnClickCloseBtn(); });
-  bind(pui::kMenuPopUp, pui::kMenuUpgradeBtn, [](UpgradeManager& m) {
-    proglink::Sfx(proglink::SFX::Tap1SFX);
-    proglink::ShowTopRscGroup(true);
-    m.ShowPopUp();
-  });
+  BindWindow(pui::kUpgradeWindow, pui::kUpgradeCloseBtn);
+  BindAlertDot(pui::kMenuUpgradeBtn, pui::kUpgradeAlertRedDot);
+  BindTableRows(pui::kUpgradeWindow);
+  BindOpenButton(pui::kMenuPopUp, pui::kMenuUpgradeBtn, true);
 }
 
 void UpgradeManager::Start() { StartRoutine(CoStart(), "UpgradeManager.CoStart"); }
@@ -80,53 +46,21 @@ platform::Routine UpgradeManager::CoStart() {
   UpdateDataAndUI();
 }
 
-void UpgradeManager::ShowPopUp() {
-  if (auto* w = window.Get()) w->SetActive(true);
-  if (auto* t = windowTween.Get()) t->Restart();
-  UpdateDataAndUI();
-}
-
-void UpgradeManager::OnClickCloseBtn() {
-  proglink::Sfx(proglink::SFX::Tap2SFX);
-  if (auto* w = window.Get()) w->SetActive(false);
-}
-
-void UpgradeManager::OnClickUpgrade(Upg upg) {
-  if (UpgradeFormat* f = Format(upg)) Upgrade(*f);
-}
-
-void UpgradeManager::OnClickUpgradeAttackBtn() { OnClickUpgrade(Upg::Attack); }
-void UpgradeManager::OnClickUpgradeIncTimerBtn() { OnClickUpgrade(Upg::IncTimer); }
-void UpgradeManager::OnClickUpgradeAttackSpeedBtn() { OnClickUpgrade(Upg::AttackSpeed); }
-void UpgradeManager::OnClickUpgradeBagStorageBtn() { OnClickUpgrade(Upg::BagStorage); }
-void UpgradeManager::OnClickUpgradeNextStageSkipBtn() { OnClickUpgrade(Upg::NextStageSkip); }
-void UpgradeManager::OnClickUpgradeIncPopulationBtn() { OnClickUpgrade(Upg::IncPopulation); }
-void UpgradeManager::OnClickUpgradeMoveSpeedBtn() { OnClickUpgrade(Upg::MoveSpeed); }
-void UpgradeManager::OnClickUpgradeIncCristalBtn() { OnClickUpgrade(Upg::IncCristal); }
-
-void UpgradeManager::Upgrade(UpgradeFormat& upgDt) {
-  if (proglink::BuyNextLevel(upgDt, proglink::SFX::UpgradeSFX)) UpdateDataAndUI();
-}
+void UpgradeManager::OnClickUpgradeAttackBtn() { OnClickRow(static_cast<int>(Upg::Attack)); }
+void UpgradeManager::OnClickUpgradeIncTimerBtn() { OnClickRow(static_cast<int>(Upg::IncTimer)); }
+void UpgradeManager::OnClickUpgradeAttackSpeedBtn() { OnClickRow(static_cast<int>(Upg::AttackSpeed)); }
+void UpgradeManager::OnClickUpgradeBagStorageBtn() { OnClickRow(static_cast<int>(Upg::BagStorage)); }
+void UpgradeManager::OnClickUpgradeNextStageSkipBtn() { OnClickRow(static_cast<int>(Upg::NextStageSkip)); }
+void UpgradeManager::OnClickUpgradeIncPopulationBtn() { OnClickRow(static_cast<int>(Upg::IncPopulation)); }
+void UpgradeManager::OnClickUpgradeMoveSpeedBtn() { OnClickRow(static_cast<int>(Upg::MoveSpeed)); }
+void UpgradeManager::OnClickUpgradeIncCristalBtn() { OnClickRow(static_cast<int>(Upg::IncCristal)); }
 
 void UpgradeManager::UpdateDataAndUI() {
-  DB* db = proglink::Db();
-  if (db == nullptr) return;
-  for (std::size_t i = 0; i < kRows.size(); ++i)
-    if (UpgradeFormat* f = Format(static_cast<Upg>(i))) UpdatePrice(*f, Enum::DEC_UPG_TYPE::UPGRADE, &db->rebornDB);
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    const RowDef& r = kRows[i];
-    if (r.intField) rows[i].UpdateUI(db->upgradeDB.*r.intField, r.unit, 0);
-    else rows[i].UpdateUI(db->upgradeDB.*r.floatField);
-  }
+  if (proglink::Db() == nullptr) return;
+  UpdateRows();
   UpdateAlertRedDotUI();
 }
 
-void UpgradeManager::UpdateAlertRedDotUI() {
-  DB* db = proglink::Db();
-  bool on = false;
-  for (std::size_t i = 0; db != nullptr && i < kRows.size() && !on; ++i)
-    if (UpgradeFormat* f = Format(static_cast<Upg>(i))) on = CheckPossibleUpgrade(*f, db->statusDB);
-  if (auto* d = alertRedDot.Get()) d->SetActive(on);
-}
+void UpgradeManager::UpdateAlertRedDotUI() { SetAlertDot(AnyRowAffordable()); }
 
 }  // namespace dd::game

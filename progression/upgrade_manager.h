@@ -3,17 +3,14 @@
 // its menu button while one of them is affordable.
 #pragma once
 
-#include <array>
+#include <span>
 
 #include "game/save/records.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/ui/widgets.h"
-#include "progression/upgrade_ui_format.h"
+#include "progression/upgrade_screen.h"
 
 namespace dd::game {
 
-class UpgradeManager : public platform::Component {
+class UpgradeManager : public UpgradeTableScreen<UpgradeDB> {
  public:
   static constexpr int kUpgradeCnt = 8;
   // The upgrades in screen (and save) order.
@@ -21,17 +18,14 @@ class UpgradeManager : public platform::Component {
     Attack = 0, IncTimer, AttackSpeed, BagStorage, NextStageSkip, IncPopulation, MoveSpeed, IncCristal,
   };
 
-  platform::Handle<platform::GameObject> window;
-  platform::Handle<platform::OneShotAnimation> windowTween;
-  platform::Handle<platform::GameObject> alertRedDot;
-  std::array<UpgradeUIFormat, kUpgradeCnt> rows;
+  // The rows: names in the layout, title keys, formats, units.
+  static std::span<const RowDef> RowDefs();
+
+  UpgradeManager();
 
   // The upgrade's record in the live save (the screen never copies it), or null before loading.
-  UpgradeFormat* Format(Upg upg) const;
+  UpgradeFormat* Format(Upg upg) const { return RowFormat(static_cast<int>(upg)); }
 
-  // Opens the window, restarts its tween and refreshes it.
-  void ShowPopUp();
-  void OnClickCloseBtn();
   void OnClickUpgradeAttackBtn();
   void OnClickUpgradeIncTimerBtn();
   void OnClickUpgradeAttackSpeedBtn();
@@ -41,10 +35,8 @@ class UpgradeManager : public platform::Component {
   void OnClickUpgradeMoveSpeedBtn();
   void OnClickUpgradeIncCristalBtn();
 
-  // Buys the next level of `upgDt` for its current price in ore, or says why not.
-  void Upgrade(UpgradeFormat& upgDt);
   // Recomputes every price (with the rebirth discount), rewrites the rows and the alert dot.
-  void UpdateDataAndUI();
+  void UpdateDataAndUI() override;
   // The dot is on while any of the eight is affordable at its last computed price.
   void UpdateAlertRedDotUI();
 
@@ -54,7 +46,6 @@ class UpgradeManager : public platform::Component {
 
  private:
   platform::Routine CoStart();
-  void OnClickUpgrade(Upg upg);
 };
 
 }  // namespace dd::game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "game/enums.h"
 #include "game/numeric.h"
@@ -14,8 +15,10 @@ namespace dd::game {
 // `Fields(self, visitor)`; the JSON reader and writer both walk that list. `Backed` marks a
 // member stored under the wrapped key "<Name>k__BackingField", `Plain` one stored under its name.
 
-// Upgrade paid with an inventory item.
+// The levels of an upgrade paid with an inventory item.
 struct UpgradeFormat {
+  using Need = Enum::INV;
+
   int Lv = 0;
   int MaxLv = 0;
   Enum::INV NeedRsc = Enum::INV::ORE1;
@@ -23,6 +26,7 @@ struct UpgradeFormat {
   int PriceDef = 0;
 
   bool IsMax() const { return Lv >= MaxLv; }
+  void SetNeed(Need n) { NeedRsc = n; }
 
   template <class Self, class V>
   static void Fields(Self& s, V& v) {
@@ -36,69 +40,11 @@ struct UpgradeFormat {
   bool operator==(const UpgradeFormat&) const = default;
 };
 
-struct UpgradeFormatInt : UpgradeFormat {
-  int DefVal = 0;
-  int Unit = 0;
-
-  // DefVal + Unit × Lv, saturating at the int range.
-  int Val() const { return ValAt(Lv); }
-  int GetNextVal() const { return ValAt(static_cast<std::int64_t>(Lv) + 1); }
-
-  // A level-0 upgrade; Price stays 0 until its screen computes it.
-  static UpgradeFormatInt Make(int maxLv, Enum::INV needRsc, int priceDef, int defVal, int unit) {
-    UpgradeFormatInt u;
-    u.MaxLv = maxLv;
-    u.NeedRsc = needRsc;
-    u.PriceDef = priceDef;
-    u.DefVal = defVal;
-    u.Unit = unit;
-    return u;
-  }
-
-  template <class Self, class V>
-  static void Fields(Self& s, V& v) {
-    UpgradeFormat::Fields(s, v);
-    v.Backed("DefVal", s.DefVal);
-    v.Backed("Unit", s.Unit);
-  }
-
-  bool operator==(const UpgradeFormatInt&) const = default;
-
- private:
-  int ValAt(std::int64_t lv) const { return SaturateToInt(DefVal + lv * Unit); }
-};
-
-struct UpgradeFormatFloat : UpgradeFormat {
-  float DefVal = 0.0f;
-  float Unit = 0.0f;
-
-  // DefVal + Unit × Lv in single precision.
-  float Val() const { return DefVal + Unit * static_cast<float>(Lv); }
-  float GetNextVal() const { return DefVal + Unit * (static_cast<float>(Lv) + 1.0f); }
-
-  static UpgradeFormatFloat Make(int maxLv, Enum::INV needRsc, int priceDef, float defVal, float unit) {
-    UpgradeFormatFloat u;
-    u.MaxLv = maxLv;
-    u.NeedRsc = needRsc;
-    u.PriceDef = priceDef;
-    u.DefVal = defVal;
-    u.Unit = unit;
-    return u;
-  }
-
-  template <class Self, class V>
-  static void Fields(Self& s, V& v) {
-    UpgradeFormat::Fields(s, v);
-    v.Backed("DefVal", s.DefVal);
-    v.Backed("Unit", s.Unit);
-  }
-
-  bool operator==(const UpgradeFormatFloat&) const = default;
-};
-
-// Upgrade paid with mushrooms. Its price curve does not use a base price, so PriceDef is kept
-// in memory only and not stored: a record read from a save has PriceDef 0.
+// The levels of an upgrade paid with mushrooms. Its price curve does not use a base price, so
+// PriceDef is kept in memory only and not stored: a record read from a save has PriceDef 0.
 struct UpgradeMushFormat {
+  using Need = Enum::MUSH;
+
   int Lv = 0;
   int MaxLv = 0;
   Enum::MUSH NeedMush = Enum::MUSH::MUSH1;
@@ -106,6 +52,7 @@ struct UpgradeMushFormat {
   int PriceDef = 0;  // not stored
 
   bool IsMax() const { return Lv >= MaxLv; }
+  void SetNeed(Need n) { NeedMush = n; }
 
   template <class Self, class V>
   static void Fields(Self& s, V& v) {
@@ -121,17 +68,30 @@ struct UpgradeMushFormat {
   }
 };
 
-struct UpgradeMushFormatInt : UpgradeMushFormat {
-  int DefVal = 0;
-  int Unit = 0;
+// An upgrade's value over the levels of `Levels` (one of the two records above): DefVal +
+// Unit × Lv. The int form saturates at the int range; the float form is computed in single
+// precision, as the stored fractions are (0.05 means 5 %).
+template <class Levels, class T>
+struct UpgradeValueFormat : Levels {
+  static_assert(std::is_same_v<T, int> || std::is_same_v<T, float>, "an upgrade value is an int or a float");
 
-  int Val() const { return ValAt(Lv); }
-  int GetNextVal() const { return ValAt(static_cast<std::int64_t>(Lv) + 1); }
+  T DefVal = T{};
+  T Unit = T{};
 
-  static UpgradeMushFormatInt Make(int maxLv, Enum::MUSH needMush, int priceDef, int defVal, int unit) {
-    UpgradeMushFormatInt u;
+  T Val() const {
+    if constexpr (std::is_same_v<T, int>) return ValAt(this->Lv);
+    else return DefVal + Unit * static_cast<float>(this->Lv);
+  }
+  T GetNextVal() const {
+    if constexpr (std::is_same_v<T, int>) return ValAt(static_cast<std::int64_t>(this->Lv) + 1);
+    else return DefVal + Unit * (static_cast<float>(this->Lv) + 1.0f);
+  }
+
+  // A level-0 upgrade; Price stays 0 until its screen computes it.
+  static UpgradeValueFormat Make(int maxLv, typename Levels::Need need, int priceDef, T defVal, T unit) {
+    UpgradeValueFormat u;
     u.MaxLv = maxLv;
-    u.NeedMush = needMush;
+    u.SetNeed(need);
     u.PriceDef = priceDef;
     u.DefVal = defVal;
     u.Unit = unit;
@@ -140,42 +100,20 @@ struct UpgradeMushFormatInt : UpgradeMushFormat {
 
   template <class Self, class V>
   static void Fields(Self& s, V& v) {
-    UpgradeMushFormat::Fields(s, v);
+    Levels::Fields(s, v);
     v.Backed("DefVal", s.DefVal);
     v.Backed("Unit", s.Unit);
   }
 
-  bool operator==(const UpgradeMushFormatInt&) const = default;
+  bool operator==(const UpgradeValueFormat&) const = default;
 
  private:
   int ValAt(std::int64_t lv) const { return SaturateToInt(DefVal + lv * Unit); }
 };
 
-struct UpgradeMushFormatFloat : UpgradeMushFormat {
-  float DefVal = 0.0f;
-  float Unit = 0.0f;
-
-  float Val() const { return DefVal + Unit * static_cast<float>(Lv); }
-  float GetNextVal() const { return DefVal + Unit * (static_cast<float>(Lv) + 1.0f); }
-
-  static UpgradeMushFormatFloat Make(int maxLv, Enum::MUSH needMush, int priceDef, float defVal, float unit) {
-    UpgradeMushFormatFloat u;
-    u.MaxLv = maxLv;
-    u.NeedMush = needMush;
-    u.PriceDef = priceDef;
-    u.DefVal = defVal;
-    u.Unit = unit;
-    return u;
-  }
-
-  template <class Self, class V>
-  static void Fields(Self& s, V& v) {
-    UpgradeMushFormat::Fields(s, v);
-    v.Backed("DefVal", s.DefVal);
-    v.Backed("Unit", s.Unit);
-  }
-
-  bool operator==(const UpgradeMushFormatFloat&) const = default;
-};
+using UpgradeFormatInt = UpgradeValueFormat<UpgradeFormat, int>;
+using UpgradeFormatFloat = UpgradeValueFormat<UpgradeFormat, float>;
+using UpgradeMushFormatInt = UpgradeValueFormat<UpgradeMushFormat, int>;
+using UpgradeMushFormatFloat = UpgradeValueFormat<UpgradeMushFormat, float>;
 
 }  // namespace dd::game

@@ -468,5 +468,30 @@ TEST(DialogNames, TheSimpleClassNameDropsNamespacesAndArguments) {
   EXPECT_EQ(SimpleClassName(typeid(int)), "int");
 }
 
+TEST_F(DialogFixture, ButtonCallbacksStopWithTheDialog) {
+  AlphaDialog* a = AlphaDialog::OpenDialog();
+  int plain = 0;
+  int throttled = 0;
+  ASSERT_NE(a->AddButtonClick("okButton", [&plain] { ++plain; }), nullptr);
+  ASSERT_NE(a->AddButtonClick("cancelButton", [&throttled] { ++throttled; }, 0.5), nullptr);
+  platform::Handle<ui::Button> ok = a->names()["okButton"].asButton()->HandleAs<ui::Button>();
+  platform::Handle<ui::Button> cancel = a->names()["cancelButton"].asButton()->HandleAs<ui::Button>();
+  Run(1.0);
+  ok->Click();
+  cancel->Click();
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(throttled, 1);
+
+  // The dialog component goes while its buttons are still there to be clicked.
+  world.Destroy(*a);
+  ASSERT_TRUE(ok.IsAlive());
+  Run(1.0);
+  if (ok) ok->Click();
+  if (cancel) cancel->Click();
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(throttled, 1);
+}
+
 }  // namespace
 }  // namespace dd::framework
+
