@@ -1,6 +1,7 @@
 // The game's number rules in one place: single-precision products rounded half to even,
-// truncation of bonuses toward zero, and counts that saturate instead of wrapping. Game and
-// progression code round and truncate floats only through these helpers.
+// truncation of bonuses toward zero, and counts that saturate instead of wrapping. Counts,
+// prices and the numbers shown from them are rounded and truncated only through these helpers;
+// only drawing and layout code snaps its pixel positions on its own.
 #pragma once
 
 #include <cmath>
