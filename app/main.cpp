@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/shell_startup.h"
+#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -14,7 +15,6 @@
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/presentation_screens.h"
-#include "game/view/sound_bank_sdl.h"
 #include "game/window_art.h"
 #include "game/save/data_manager.h"
 #include "platform/frame_loop.h"
@@ -44,7 +44,7 @@ const char* StateName(dd::game::GameState s) {
 dd::game::GameSceneExtension SynthesisedSounds(dd::platform::sdl::SdlAudioDevice& device) {
   dd::game::GameSceneExtension ext;
   ext.name = "synthesised sounds";
-  ext.build = [&device](dd::platform::World&) { dd::game::view::RegisterSynthesisedSounds(device); };
+  ext.build = [&device](dd::platform::World&) { dd::app::RegisterSynthesisedSounds(device); };
   return ext;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sound_bank_sdl.h"
 #include "game/game_data.h"
 #include "game/game_scene.h"
 #include "game/mine_manager.h"
@@ -17,7 +18,6 @@
 #include "game/presentation_screens.h"
 #include "game/view/field_view.h"
 #include "game/view/game_art.h"
-#include "game/view/sound_bank_sdl.h"
 #include "platform/frame_loop.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -191,7 +191,7 @@ void BM_SynthesiseSounds(benchmark::State& state) {
   for (auto _ : state) {
     seconds = 0;
     for (const game::view::SoundRecipe& r : game::view::SoundRecipes())
-      seconds += static_cast<double>(game::view::RenderSoundRecipe(r, 44100).size()) / 44100.0;
+      seconds += static_cast<double>(app::RenderSoundRecipe(r, 44100).size()) / 44100.0;
   }
   state.counters["audio_seconds"] = seconds;
 }

@@ -8,8 +8,8 @@
 #include "framework/player.h"
 #include "framework/prefs_gateway.h"
 #include "framework/util.h"
-#include "platform/crypto.h"
 #include "platform/log.h"
+#include "platform/net/crypto.h"
 
 namespace dd::framework {
 

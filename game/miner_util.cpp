@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/numeric.h"
+
 namespace dd::game {
 
 std::string MinerUtil::ConvertTimeFormat(int timeSec) {
@@ -25,8 +27,7 @@ std::string MinerUtil::FloatToStr(float n) {
 
   // Count of tenths, rounded in single precision with halves to even (the default rounding
   // mode). The text is built from this integer so the result is never rounded a second time.
-  volatile float scaled = n * 10.0f;  // keep the product in single precision
-  const float tenths = std::nearbyint(static_cast<float>(scaled));
+  const float tenths = NearestHalfEven(SingleProduct(n, 10.0f));
   if (std::isinf(tenths)) {
     // n × 10 overflows only for n beyond 3.4e37, which is a whole number: print it as it is.
     char big[64];

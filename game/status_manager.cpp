@@ -28,8 +28,7 @@ int Sum(std::int64_t v) { return SaturateToInt(v); }
 
 // A fraction as the window shows it: 0.05 reads "5".
 std::string Percent(float v) {
-  volatile float x = v * 100.0f;  // single precision, as the value is stored
-  return MinerUtil::FloatToStr(x);
+  return MinerUtil::FloatToStr(SingleProduct(v, 100.0f));  // single precision, as the value is stored
 }
 
 std::string PercentLine(const char* key, float v) { return Localize(key) + " : +" + Percent(v) + "%\n"; }

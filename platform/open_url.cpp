@@ -5,10 +5,11 @@
 #include <sys/wait.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "platform/http.h"
 #include "platform/log.h"
+#include "platform/web_address.h"
 
 extern char** environ;
 
@@ -46,7 +47,9 @@ bool SpawnBrowser(const std::string& url) {
 bool IsOpenableUrl(const std::string& url) {
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7f) return false;
-  return IsAllowedRequestUrl(url);
+  const std::optional<WebAddress> a = ParseWebAddress(url);
+  if (!a) return false;
+  return a->scheme == "https" || (a->scheme == "http" && IsLoopbackHost(a->host));
 }
 
 bool OpenUrl(const std::string& url) {

@@ -142,10 +142,8 @@ void RebornManager::UpdateDataAndUI() {
 // ---- the reward ----
 
 int RebornManager::RwdVal(int totalBestFloor) {
-  volatile float f = static_cast<float>(totalBestFloor);
-  volatile float sq = f * f;
-  volatile float q = sq / 100.0f;
-  return RoundHalfEven(q);
+  const float f = static_cast<float>(totalBestFloor);
+  return RoundHalfEven(SingleQuotient(SingleProduct(f, f), 100.0f));
 }
 
 int RebornManager::ExtraRwdVal(float incLightStonePer, int rwdVal) {

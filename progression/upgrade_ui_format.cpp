@@ -23,8 +23,7 @@ void Write(const platform::Handle<platform::ui::Text>& txt, std::string s) {
 
 // A fraction as percent with one decimal, from the single-precision product.
 std::string Percent(float v) {
-  volatile float x = v * 100.0f;
-  return MinerUtil::FloatToStr(x);
+  return MinerUtil::FloatToStr(SingleProduct(v, 100.0f));
 }
 
 // defVal + DefVal + Unit × lv without wrapping.

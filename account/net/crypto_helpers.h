@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 
 namespace dd::account::net {
 

@@ -4,7 +4,7 @@
 #include "account/net/crypto_helpers.h"
 #include "bridge/loom.h"
 #include "framework/util.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace dd::account::net {
 

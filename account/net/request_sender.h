@@ -10,7 +10,7 @@
 #include <string>
 
 #include "account/net/envelope.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "platform/routine.h"
 
 namespace dd::account::net {

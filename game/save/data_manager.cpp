@@ -1,10 +1,9 @@
 // Loading, saving and resetting the save record through the settings store.
 #include "game/save/data_manager.h"
 
-#include <limits>
-
 #include "game/game_hub.h"
 #include "game/miner_debug.h"
+#include "game/numeric.h"
 #include "game/save/db_json.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -56,9 +55,7 @@ void DM::Save() {
   if (!db_) return;
   platform::SettingsStore& store = world().settings();
   // The store keeps ints in 32 bits: the time saturates rather than wraps.
-  std::int64_t now = world().wallClock().UnixSeconds();
-  if (now > std::numeric_limits<std::int32_t>::max()) now = std::numeric_limits<std::int32_t>::max();
-  store.SetInt(kPassedTimeStoreKey, static_cast<std::int32_t>(now));
+  store.SetInt(kPassedTimeStoreKey, SaturateToInt(world().wallClock().UnixSeconds()));
   if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);
   std::string text = DbToJsonText(*db_);
   store.SetString(kDbStoreKey, text);

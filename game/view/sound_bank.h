@@ -1,6 +1,7 @@
 // The game's sounds, made by code: a recipe of tones and noise bursts for every effect and
 // every music number of the sound manager, named as the sound manager names its clips. The
-// recipes are plain data; a synthesiser renders them (see sound_bank_sdl.h for the SDL one).
+// recipes are plain data with no audio library behind them; a synthesiser of the front end
+// renders them (the window app's is app/sound_bank_sdl.h).
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "framework/player.h"
 #include "framework/prefs_gateway.h"
-#include "platform/crypto.h"
 #include "platform/log.h"
+#include "platform/net/crypto.h"
 #include "platform/settings_store.h"
 
 namespace dd::framework {

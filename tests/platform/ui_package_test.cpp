@@ -167,6 +167,7 @@ TEST_F(PackageFixture, MalformedPackagesAreRefusedWithThePlace) {
       {"not JSON", "{", "parse error"},
       {"no components", R"({"package": "Bad"})", "components"},
       {"another package's name", R"({"package": "Other", "components": {}})", "not 'Bad'"},
+      {"unknown top-level key", R"({"theme": "dark", "components": {}})", "Bad.json: theme: unknown package setting"},
       {"unknown type", R"({"components": {"A": {"type": "window"}}})", "components.A.type: unknown type 'window'"},
       {"unknown node key", R"({"components": {"A": {"type": "panel", "colour": "red"}}})", "components.A.colour: unknown node setting"},
       {"bad colour", R"({"components": {"A": {"type": "panel", "style": {"fill": "blu"}}}})", "style.fill: unknown colour 'blu'"},

@@ -96,6 +96,10 @@ TEST(AutoMiningRules, ProductionStopsAtTheCapAndNeverLowers) {
   const std::vector<Case> cases{
       {0, 300, 1, 100, 100},          // one minute fills the storage
       {50, 10, 3, 100, 80},           // whole minutes add up
+      // Room for 2.5 batches: two batches still fit below the cap, a third fills it.
+      {50, 20, 2, 100, 90},
+      {50, 20, 3, 100, 100},
+      {60, 20, 2, 100, 100},          // room for exactly two batches: full
       {50, 10, 0, 100, 50},           // no whole minute yet
       {50, 10, -5, 100, 50},          // a clock set back produces nothing
       {150, 10, 1, 100, 150},         // a storage above its cap is not cut
@@ -147,6 +151,8 @@ TEST(AutoMining, OfflineCatchUpAtStart) {
       {"3 min 59 s: three batches", 3 * 60 + 59, 3, 50 + 3 * 300},
       {"under a minute: nothing", 59, 3, 50},
       {"a long absence: full", 24 * 3600, 3, 10000},
+      {"33 batches, 50 short of the cap: not filled", 33 * 60, 3, 50 + 33 * 300},
+      {"34 batches would pass the cap: full", 34 * 60, 3, 10000},
       {"the clock set back: nothing taken", -3600, 3, 50},
       {"a century at deep floors: full, not wrapped", std::int64_t{100} * 365 * 24 * 3600, 2000000000, 10000},
   };

@@ -1,10 +1,9 @@
 // libcurl easy handles, one per request, with verification, protocol and address rules fixed.
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -85,20 +84,6 @@ std::string HttpResponse::Header(const std::string& name) const {
   for (const auto& [k, v] : headers)
     if (Lower(k) == wanted) return v;
   return {};
-}
-
-bool IsLoopbackHost(const std::string& rawHost) {
-  std::string host = Lower(rawHost);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    static const in6_addr loop = IN6ADDR_LOOPBACK_INIT;
-    return std::equal(std::begin(v6.s6_addr), std::end(v6.s6_addr), std::begin(loop.s6_addr));
-  }
-  return false;
 }
 
 bool IsAllowedRequestUrl(const std::string& url) {

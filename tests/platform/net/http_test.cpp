@@ -1,11 +1,9 @@
-// Which addresses the HTTP client and the browser opener accept.
+// Which addresses the HTTP client accepts, and how form values are encoded.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "platform/http.h"
-#include "platform/open_url.h"
+#include "platform/net/http.h"
 
 using namespace dd::platform;
 
@@ -39,19 +37,4 @@ TEST(HttpAddressRules, RefusedAddressIsNotRequested) {
 TEST(HttpAddressRules, FormValuesArePercentEncoded) {
   EXPECT_EQ(UrlEncode("a+b/c=d e"), "a%2Bb%2Fc%3Dd%20e");
   EXPECT_EQ(UrlEncode("Az09-_.~"), "Az09-_.~");
-}
-
-TEST(OpenUrl, OnlyHttpsOrLoopbackAddressesWithoutBlanksReachTheOpener) {
-  std::vector<std::string> opened;
-  SetUrlOpener([&](const std::string& url) {
-    opened.push_back(url);
-    return true;
-  });
-  EXPECT_TRUE(OpenUrl("https://pay.example.com/page?uniwebview=1"));
-  EXPECT_TRUE(OpenUrl("http://127.0.0.1:5000/local"));
-  for (const char* refused : {"http://pay.example.com/", "https://a.example.com/x y", "-https://a.example.com",
-                              "https://a.example.com/\n", "mailto:someone@example.com", "file:///tmp/x"})
-    EXPECT_FALSE(OpenUrl(refused)) << refused;
-  SetUrlOpener({});
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://pay.example.com/page?uniwebview=1", "http://127.0.0.1:5000/local"}));
 }

@@ -1,5 +1,6 @@
 // Cryptographic primitives on OpenSSL 3: AES-128-CBC with PKCS#7 padding, RSA with PKCS#1 v1.5
 // padding from a key given as its big-endian components, MD5, secure random bytes and base64.
+// Part of the network library (dd_platform_net), which only the shell links.
 // Every operation answers nothing (std::nullopt) instead of throwing when its input is unusable.
 #pragma once
 

@@ -1,6 +1,6 @@
 // OpenSSL 3 behind the crypto primitives. Keys are built through the provider API (no
 // deprecated RSA_* calls); every OpenSSL object is owned by a unique_ptr with its free function.
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -1,9 +1,11 @@
-// Renders the sound recipes with the SDL platform's synthesiser into its audio device. Only
-// for targets that link the SDL platform (the window app, the benchmark). Register after the
-// sound manager has registered its clips (it names files that are not shipped, which would
-// silence the synthesised sounds registered before it).
+// Renders the game's sound recipes with the SDL platform's synthesiser into its audio device.
+// This glue knows both the game and SDL, so it lives with the window app and not in the game;
+// only targets that link the SDL platform (the window app, the benchmark) include it. Register
+// after the sound manager has registered its clips (it names files that are not shipped, which
+// would silence the synthesised sounds registered before it).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,13 +13,13 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/synth.h"
 
-namespace dd::game::view {
+namespace dd::app {
 
-inline std::vector<float> RenderSoundRecipe(const SoundRecipe& recipe, int sampleRate) {
+inline std::vector<float> RenderSoundRecipe(const game::view::SoundRecipe& recipe, int sampleRate) {
   namespace synth = platform::sdl::synth;
   std::vector<float> out;
   if (recipe.music) out.assign(static_cast<std::size_t>(recipe.loopSeconds * static_cast<float>(sampleRate)), 0.0f);
-  for (const SynthTone& t : recipe.tones) {
+  for (const game::view::SynthTone& t : recipe.tones) {
     synth::Note n;
     n.wave = static_cast<synth::Wave>(static_cast<int>(t.wave));
     n.frequency = t.frequency;
@@ -49,10 +51,10 @@ inline std::vector<float> RenderSoundRecipe(const SoundRecipe& recipe, int sampl
 // Gives every SFX and BGM clip its synthesised sound.
 inline void RegisterSynthesisedSounds(platform::sdl::SdlAudioDevice& device) {
   // The music loops are long and soft-edged: half the rate is plenty and halves the start-up work.
-  for (const SoundRecipe& r : SoundRecipes()) {
+  for (const game::view::SoundRecipe& r : game::view::SoundRecipes()) {
     int rate = r.music ? device.SampleRate() / 2 : device.SampleRate();
     device.RegisterSamples(r.name, RenderSoundRecipe(r, rate), rate);
   }
 }
 
-}  // namespace dd::game::view
+}  // namespace dd::app

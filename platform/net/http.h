@@ -1,6 +1,7 @@
-// HTTP client on libcurl. A request is performed synchronously on the calling thread, so it
-// belongs on a worker thread, never on the main thread (the net layer runs it on the bridge's
-// thread pool and delivers the answer through the main-thread queue).
+// HTTP client on libcurl, in the network library (dd_platform_net) that only the shell links. A
+// request is performed synchronously on the calling thread, so it belongs on a worker thread,
+// never on the main thread (the net layer runs it on the bridge's thread pool and delivers the
+// answer through the main-thread queue).
 //
 // Transport rules, always on: certificates and host names are verified; plain http:// is sent
 // only to loopback addresses (tests and local tools); redirects are not followed; only http and
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/web_address.h"
 
 namespace dd::platform {
 
@@ -47,10 +50,9 @@ struct HttpSettings {
 };
 
 // Whether requests may go to this address: https:// anywhere, http:// only to loopback hosts
-// (localhost, 127.0.0.0/8, ::1). Anything else, or an address that does not parse, is refused.
+// (localhost, 127.0.0.0/8, ::1; IsLoopbackHost of web_address.h). Anything else, or an address
+// that libcurl cannot parse, is refused; the address is read by the same parser that sends it.
 bool IsAllowedRequestUrl(const std::string& url);
-// Whether the host of an address is a loopback host.
-bool IsLoopbackHost(const std::string& host);
 
 // Percent-encodes a form value (application/x-www-form-urlencoded, spaces as %20).
 std::string UrlEncode(const std::string& value);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 
 using namespace dd::platform::crypto;
 

@@ -1,0 +1,55 @@
+// The number rules: single-precision products rounded half to even, truncation toward zero, and
+// saturation at the int range instead of wrapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "game/numeric.h"
+
+namespace dd::game {
+namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
+TEST(Numeric, RoundingIsHalfToEvenAndSaturates) {
+  struct Case {
+    float v;
+    int rounded, truncated;
+  };
+  const Case cases[] = {
+      {0.5f, 0, 0},         {1.5f, 2, 1},          {2.5f, 2, 2},
+      {-0.5f, 0, 0},        {-1.5f, -2, -1},       {1.9f, 2, 1},
+      {-1.9f, -2, -1},      {3e9f, kIntMax, kIntMax}, {-3e9f, kIntMin, kIntMin},
+      {INFINITY, kIntMax, kIntMax}, {-INFINITY, kIntMin, kIntMin}, {NAN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundHalfEven(c.v), c.rounded) << c.v;
+    EXPECT_EQ(TruncToInt(c.v), c.truncated) << c.v;
+  }
+  EXPECT_EQ(NearestHalfEven(3.5e30f), 3.5e30f) << "no int range limit";
+}
+
+TEST(Numeric, ProductsAreRoundedInSinglePrecision) {
+  // 0.1f × 25 is 2.5000000373 in double but exactly 2.5 in single precision, which rounds to 2.
+  EXPECT_EQ(SingleProduct(0.1f, 25.0f), 2.5f);
+  EXPECT_EQ(RoundProduct(0.1f, 25.0f), 2);
+  EXPECT_EQ(RoundProduct(1.5f, 3.0f), 4);
+  EXPECT_EQ(RoundProduct(1e6f, 1e6f), kIntMax);
+  // 30 × 30 / 100 = 9 exactly; 45 × 45 / 100 = 20.25.
+  EXPECT_EQ(RoundHalfEven(SingleQuotient(SingleProduct(30.0f, 30.0f), 100.0f)), 9);
+  EXPECT_EQ(SingleQuotient(SingleProduct(45.0f, 45.0f), 100.0f), 20.25f);
+}
+
+TEST(Numeric, SaturatingIntArithmetic) {
+  EXPECT_EQ(SaturatingAdd(kIntMax, 1), kIntMax);
+  EXPECT_EQ(SaturatingAdd(kIntMin, -1), kIntMin);
+  EXPECT_EQ(SaturatingAdd(2, 3), 5);
+  EXPECT_EQ(SaturateToInt(std::int64_t{1} << 40), kIntMax);
+  EXPECT_EQ(SaturateToInt(-(std::int64_t{1} << 40)), kIntMin);
+}
+
+}  // namespace
+}  // namespace dd::game
