@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,13 +113,16 @@ class LateProxy final : public ProxyBase {
   std::string TypeName() const override { return "LateProxy"; }
 
   bool Is(const std::string& k, int id, const std::string& s) override {
+    if (script && (k == SdkConst::AD_SHOW_REWARD_AD || k == SdkConst::AD_SHOW_OR_LOAD_AD ||
+                   k == SdkConst::AD_SHOW_OPEN_AD || k == SdkConst::AD_SHOW_AD))
+      return Later(id, *script);
     if (k == SdkConst::AD_SHOW_REWARD_AD) return Later(id, Rewarded());
     if (k == SdkConst::AD_SHOW_OR_LOAD_AD || k == SdkConst::AD_SHOW_OPEN_AD || k == SdkConst::AD_SHOW_AD)
       return Later(id, {SdkConst::AD_ON_AD_SHOW, SdkConst::AD_ON_AD_CLOSED});
     return ProxyBase::Is(k, id, s);
   }
   void Do(const std::string& k, int id, bool, const std::string&) override {
-    if (k == SdkConst::AD_LOAD_2_SHOW_REWARD) Later(id, Rewarded());
+    if (k == SdkConst::AD_LOAD_2_SHOW_REWARD) Later(id, script ? *script : Rewarded());
   }
   // Fires one callback from a thread of its own.
   void FireLater(const std::string& key, int id) { Later(id, {key}, false); }
@@ -138,6 +142,8 @@ class LateProxy final : public ProxyBase {
   }
 
   bool showAnswer = true;
+  // Callbacks to fire for every show in place of the usual ones.
+  std::optional<std::vector<std::string>> script;
 
  protected:
   bool FullscreenShowAnswer() const override { return showAnswer; }
