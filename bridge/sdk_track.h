@@ -6,6 +6,7 @@
 #include <concepts>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "bridge/ad_event.h"
 
@@ -56,10 +57,11 @@ class SdkTrack : public EventBuilder<SdkTrack> {
   }
 
  private:
-  // An int stays an int; anything else is a (possibly missing) text.
+  // An int stays an int; anything else is a (possibly missing) text, a null pointer missing.
   template <typename V>
   static auto Value(const V& v) {
     if constexpr (std::same_as<V, int>) return v;
+    else if constexpr (std::is_pointer_v<V>) return v ? std::optional<std::string>(v) : std::nullopt;
     else return std::optional<std::string>(v);
   }
   template <typename V1, typename V2>

@@ -94,6 +94,8 @@ TEST_F(SdkTrackTest, ShortcutsSendTheNameFirstThenTheNumberedValuesAndTheMap) {
        R"({"eventName":"N","eb_key1":"a","eb_key2":"b","lvl":"4","ab":"b"})"},
       {[] { return SdkTrack::Track512Commit("N", std::optional<std::string>{}, 5); }, 512,
        R"({"eventName":"N","eb_key2":"5"})"},
+      {[] { return SdkTrack::Track512Commit("N", 4, static_cast<const char*>(nullptr)); }, 512,
+       R"({"eventName":"N","eb_key1":"4"})"},
   };
   for (const auto& c : cases) {
     recorder->ClearCalls();

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "bridge/ad_position.h"
+#include "bridge/ad_prefs.h"
+#include "framework/player.h"
+#include "framework/prefs_gateway.h"
 #include "tests/bridge/ad_support.h"
 
 using namespace dd::bridge;
@@ -186,4 +189,19 @@ TEST_F(PositionTest, APlacementThatGoesAwayHearsNothingOfItsQueuedCallbacks) {
   Frames();
   EXPECT_EQ(told, 1);
   EXPECT_EQ(store.GetInt("Daily_Count_probe", -100), -100) << "the show was not counted";
+}
+
+TEST_F(PositionTest, RecordsGoThroughThePlayersSettingsGatewayByDefault) {
+  AdPrefs::Use(nullptr);
+  dd::platform::MemorySettingsStore shellStore;
+  dd::framework::StorePrefsGateway shellPrefs{shellStore};
+  dd::framework::SPlayer player;  // the current player while it lives
+  player.SetPrefs(&shellPrefs);
+  ProbeAd ad("probe", 11);
+  ad.AddAdFilter(std::make_shared<AdFilterFirstNoShow>("probe_first", "", 0, false));
+  EXPECT_TRUE(ad.CheckFilter4Show());
+  ad.OnFilterShow();
+  EXPECT_EQ(shellStore.GetInt("Daily_Count_probe"), 1);
+  EXPECT_EQ(shellStore.GetInt("AdFilter_First__probe_first"), 1);
+  EXPECT_TRUE(store.Keys().empty());
 }
