@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/data_manager.h"
+#include "framework/date_manager.h"
 #include "framework/prefs_gateway.h"
 #include "framework/util.h"
 #include "platform/log.h"
@@ -70,7 +71,18 @@ void SPlayer::Listener::OnGameInitFinish(ObjKey objKey, Action callback) {
 
 // ---- Life ---------------------------------------------------------------------------------------
 
-SPlayer::SPlayer() : data_(std::make_unique<SDataManager>(*this)) { LivePlayers().push_back(this); }
+SPlayer::SPlayer() : data_(std::make_unique<SDataManager>(*this)) {
+  // The player's own clock reaches the settings and the flush through this player, which
+  // owns it and so outlives every call it makes.
+  SDateManager::Services services;
+  services.prefs = [this] { return prefs_; };
+  services.needFlush = [this] { data_->NeedFlushData(); };
+  services.deviceNow = [] { return Util::localTimeStamp(); };
+  services.baseOffset = [] { return Util::TimeZone()->BaseOffsetSeconds(); };
+  ownDate_ = std::make_unique<SDateManager>(std::move(services));
+  date_ = ownDate_.get();
+  LivePlayers().push_back(this);
+}
 
 SPlayer::~SPlayer() {
   if (SPlayerComponent* c = component_.Get()) c->_player = nullptr;
@@ -84,6 +96,10 @@ SPlayer& SPlayer::instance() {
     (void)process;
   }
   return *LivePlayers().back();
+}
+
+void SPlayer::SetDateManager(IDateManager* dateManager) {
+  date_ = dateManager != nullptr ? dateManager : ownDate_.get();
 }
 
 void SPlayer::SetPrefs(PrefsGateway* prefs) {

@@ -26,10 +26,11 @@ namespace dd::framework {
 
 class PrefsGateway;
 class SDataManager;
+class SDateManager;
 class SPlayer;
 
-// The trusted clock the player drives and reads the time from. The date manager implements
-// it; until one is connected with SPlayer::SetDateManager, the player has no trusted time.
+// The trusted clock the player drives and reads the time from. SDateManager implements it;
+// each player owns one, which SPlayer::SetDateManager can replace.
 class IDateManager {
  public:
   virtual ~IDateManager() = default;
@@ -122,7 +123,10 @@ class SPlayer {
   // ---- Start-up -------------------------------------------------------------------------------
   // Connections to make before CheckInit.
   void SetPresenterCatalog(PresenterCatalog catalog) { catalog_ = std::move(catalog); }
-  void SetDateManager(IDateManager* dateManager) { date_ = dateManager; }
+  // Replaces the clock the player drives; null goes back to the player's own date manager.
+  void SetDateManager(IDateManager* dateManager);
+  // The date manager this player owns (driven unless SetDateManager replaced it).
+  SDateManager& ownDateManager() { return *ownDate_; }
   // The settings gateway of the framework's services; without one, CheckInit uses the world's
   // settings store directly.
   void SetPrefs(PrefsGateway* prefs);
@@ -261,6 +265,7 @@ class SPlayer {
   int updatePass_ = 0;
   bool updatesRemoved_ = false;
 
+  std::unique_ptr<SDateManager> ownDate_;
   IDateManager* date_ = nullptr;
   PrefsGateway* prefs_ = nullptr;
   std::unique_ptr<PrefsGateway> defaultPrefs_;
