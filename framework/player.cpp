@@ -10,6 +10,7 @@
 #include "framework/date_manager.h"
 #include "framework/prefs_gateway.h"
 #include "framework/util.h"
+#include "framework/web_time.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -357,6 +358,10 @@ void SPlayer::RequestServerTime() {
   ResponseServerTime(seconds);
 }
 
+void SPlayer::StartSendTimeRequest() {
+  if (webTime_ != nullptr) webTime_->StartSendTimeRequest();
+}
+
 void SPlayer::ResponseServerTime(std::int64_t time) {
   if (date_ != nullptr) date_->OnTimeResponse(time);
 }
@@ -371,6 +376,7 @@ void SPlayer::Update(double dt) {
   Guarded("OnUpdate listeners", [&] { listener.EmitEvent(EventType::OnUpdate); });
   ForEachPresenter("Update", [dt](SPresenter& p) { p.Update(dt); });
   if (date_ != nullptr) Guarded("date manager", [&] { date_->Update(dt); });
+  if (webTime_ != nullptr) Guarded("web time", [&] { webTime_->Update(); });
   if (secondTickInterval_ >= 1.0) {
     secondTickInterval_ -= 1.0;
     // One tick per frame, and no catching up after a stall: the remainder stays below a second.

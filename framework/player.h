@@ -28,6 +28,7 @@ class PrefsGateway;
 class SDataManager;
 class SDateManager;
 class SPlayer;
+class SWebTimeRequest;
 
 // The trusted clock the player drives and reads the time from. SDateManager implements it;
 // each player owns one, which SPlayer::SetDateManager can replace.
@@ -63,7 +64,6 @@ class SPlayerComponent : public platform::Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
-  // The web date request of the date manager lives here once it exists.
 };
 
 class SPlayer {
@@ -127,6 +127,12 @@ class SPlayer {
   void SetDateManager(IDateManager* dateManager);
   // The date manager this player owns (driven unless SetDateManager replaced it).
   SDateManager& ownDateManager() { return *ownDate_; }
+  // The web date request the frame drives, if one is connected; it must outlive the
+  // connection. Nothing starts it in this system: the network time comes from the native layer.
+  void SetWebTimeRequest(SWebTimeRequest* request) { webTime_ = request; }
+  SWebTimeRequest* webTimeRequest() const { return webTime_; }
+  // Starts the web date request, when one is connected.
+  void StartSendTimeRequest();
   // The settings gateway of the framework's services; without one, CheckInit uses the world's
   // settings store directly.
   void SetPrefs(PrefsGateway* prefs);
@@ -267,6 +273,7 @@ class SPlayer {
 
   std::unique_ptr<SDateManager> ownDate_;
   IDateManager* date_ = nullptr;
+  SWebTimeRequest* webTime_ = nullptr;
   PrefsGateway* prefs_ = nullptr;
   std::unique_ptr<PrefsGateway> defaultPrefs_;
   std::unique_ptr<SDataManager> data_;
