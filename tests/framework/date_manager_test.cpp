@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "framework/prefs_gateway.h"
+#include "framework/util.h"
 #include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/random.h"
 #include "platform/settings_store.h"
+#include "platform/timezone.h"
+#include "platform/wall_clock.h"
 
 namespace dd::framework {
 namespace {
@@ -382,6 +387,98 @@ TEST_F(DateFixture, ConnectingTwiceKeepsOneCopyOfEachCallback) {
   m->DisconnectPlayer();
   m->OnTimeResponse(1'700'000'100);
   EXPECT_EQ(updates, 1);
+}
+
+// The player owns a date manager on its own settings, device clock and zone; modules subscribe
+// to the new day on the player's listener under their own key and leave in bulk.
+struct PlayerClockFixture : ::testing::Test {
+  PlayerClockFixture() {
+    Util::SetClock(&wall);
+    // The standard offset counts, daylight saving time not applied: midnight is 05:00 UTC
+    // all year round.
+    Util::SetTimeZone(std::make_shared<platform::PosixTimeZone>(*platform::PosixTimeZone::Parse("EST5EDT,M3.2.0,M11.1.0")));
+    player.SetPrefs(&prefs);
+    player.hooks.nativeNetworkTimeMillis = [this]() -> std::optional<std::int64_t> {
+      if (network == 0) return std::nullopt;
+      return network * 1000 + 250;
+    };
+  }
+  ~PlayerClockFixture() override {
+    Util::SetClock(nullptr);
+    Util::SetTimeZone(nullptr);
+  }
+  // Whole seconds of 0.5 s frames; the network clock runs along.
+  void Run(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      if (network != 0) ++network;
+      world.Step(0.5);
+      world.Step(0.5);
+    }
+  }
+
+  platform::MemorySettingsStore store;
+  platform::Random random{1};
+  platform::ManualWallClock wall{1'600'000'000};
+  platform::World world{platform::WorldServices{&random, &wall, &store}};
+  StorePrefsGateway prefs{store};
+  // The native layer's network time, Unix seconds; 0 while it has none.
+  std::int64_t network = 0;
+  SPlayer player;
+};
+
+TEST_F(PlayerClockFixture, DailyResetsSubscribeByOwnerAndLeaveInBulk) {
+  player.CheckInit(world);
+  EXPECT_EQ(&SDateManager::instance(), &player.ownDateManager());
+
+  // Without an answer there is no trusted time, whatever the device clock says.
+  Run(5);
+  EXPECT_FALSE(player.isTimeOk());
+  EXPECT_EQ(player.curTime(), 0);
+  EXPECT_EQ(player.ownDateManager().data().createTime, 1'600'000'000);
+
+  int shopDays = 0;
+  int adDays = 0;
+  std::vector<std::int64_t> seenAt;
+  int shop = 0;
+  int ads = 0;
+  player.listener.OnNewDay(&shop, [&] {
+    ++shopDays;
+    seenAt.push_back(player.curTime());
+  });
+  player.listener.OnNewDay(&ads, [&adDays] { ++adDays; });
+  player.listener.OnSecondTick(&ads, [] {});
+
+  // The first answer after a first run (at the next request of the back-off): the time,
+  // then a new day.
+  constexpr std::int64_t kMidnight = 1719810000;  // 2024-07-01 05:00 UTC
+  network = kMidnight - 30;
+  for (int i = 0; i < 10 && !player.isTimeOk(); ++i) Run(1);
+  ASSERT_TRUE(player.isTimeOk());
+  EXPECT_EQ(player.curTime(), network);
+  EXPECT_EQ(shopDays, 1);
+  EXPECT_EQ(adDays, 1);
+  EXPECT_EQ(player.countdownNewDay(), kMidnight - network);
+
+  // Across local midnight on the player's own second tick: once, at the boundary.
+  Run(static_cast<int>(kMidnight - player.curTime()) - 1);
+  EXPECT_EQ(shopDays, 1);
+  Run(3);
+  EXPECT_EQ(shopDays, 2);
+  EXPECT_EQ(adDays, 2);
+  EXPECT_EQ(seenAt.back(), kMidnight);
+
+  // The time record reached the settings store.
+  ASSERT_TRUE(store.HasKey(std::string(SDateManager::kRecordKey)));
+  auto saved = SDateManager::GameTimeData::FromStored(store.GetString(std::string(SDateManager::kRecordKey), ""));
+  ASSERT_TRUE(saved);
+  EXPECT_GE(saved->time, kMidnight);
+
+  // One owner leaves everything it registered; the other keeps its subscription.
+  player.RemoveAllListener(&ads);
+  network = kMidnight + SDateManager::kSecondsPerDay;
+  player.OnApplicationForeground();
+  EXPECT_EQ(shopDays, 3);
+  EXPECT_EQ(adDays, 2);
 }
 
 }  // namespace
