@@ -198,6 +198,9 @@ class SPlayer {
   void SetPauseGameOtherTag(bool on);
 
   // ---- Time -----------------------------------------------------------------------------------
+  // The trusted time, Unix seconds, as last reported by the date manager (0 before the first
+  // accepted network answer); never the device clock. Rewards and daily resets read this and
+  // wait for isTimeOk.
   std::int64_t curTime() const { return curTime_; }
   void SetCurTime(std::int64_t time) { curTime_ = time; }
   bool isTimeOk() const;
