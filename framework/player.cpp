@@ -7,8 +7,10 @@
 #include <string>
 
 #include "framework/data_manager.h"
+#include "framework/date_manager.h"
 #include "framework/prefs_gateway.h"
 #include "framework/util.h"
+#include "framework/web_time.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -70,7 +72,18 @@ void SPlayer::Listener::OnGameInitFinish(ObjKey objKey, Action callback) {
 
 // ---- Life ---------------------------------------------------------------------------------------
 
-SPlayer::SPlayer() : data_(std::make_unique<SDataManager>(*this)) { LivePlayers().push_back(this); }
+SPlayer::SPlayer() : data_(std::make_unique<SDataManager>(*this)) {
+  // The player's own clock reaches the settings and the flush through this player, which
+  // owns it and so outlives every call it makes.
+  SDateManager::Services services;
+  services.prefs = [this] { return prefs_; };
+  services.needFlush = [this] { data_->NeedFlushData(); };
+  services.deviceNow = [] { return Util::localTimeStamp(); };
+  services.baseOffset = [] { return Util::TimeZone()->BaseOffsetSeconds(); };
+  ownDate_ = std::make_unique<SDateManager>(std::move(services));
+  date_ = ownDate_.get();
+  LivePlayers().push_back(this);
+}
 
 SPlayer::~SPlayer() {
   if (SPlayerComponent* c = component_.Get()) c->_player = nullptr;
@@ -84,6 +97,10 @@ SPlayer& SPlayer::instance() {
     (void)process;
   }
   return *LivePlayers().back();
+}
+
+void SPlayer::SetDateManager(IDateManager* dateManager) {
+  date_ = dateManager != nullptr ? dateManager : ownDate_.get();
 }
 
 void SPlayer::SetPrefs(PrefsGateway* prefs) {
@@ -341,6 +358,10 @@ void SPlayer::RequestServerTime() {
   ResponseServerTime(seconds);
 }
 
+void SPlayer::StartSendTimeRequest() {
+  if (webTime_ != nullptr) webTime_->StartSendTimeRequest();
+}
+
 void SPlayer::ResponseServerTime(std::int64_t time) {
   if (date_ != nullptr) date_->OnTimeResponse(time);
 }
@@ -355,6 +376,7 @@ void SPlayer::Update(double dt) {
   Guarded("OnUpdate listeners", [&] { listener.EmitEvent(EventType::OnUpdate); });
   ForEachPresenter("Update", [dt](SPresenter& p) { p.Update(dt); });
   if (date_ != nullptr) Guarded("date manager", [&] { date_->Update(dt); });
+  if (webTime_ != nullptr) Guarded("web time", [&] { webTime_->Update(); });
   if (secondTickInterval_ >= 1.0) {
     secondTickInterval_ -= 1.0;
     // One tick per frame, and no catching up after a stall: the remainder stays below a second.

@@ -26,10 +26,12 @@ namespace dd::framework {
 
 class PrefsGateway;
 class SDataManager;
+class SDateManager;
 class SPlayer;
+class SWebTimeRequest;
 
-// The trusted clock the player drives and reads the time from. The date manager implements
-// it; until one is connected with SPlayer::SetDateManager, the player has no trusted time.
+// The trusted clock the player drives and reads the time from. SDateManager implements it;
+// each player owns one, which SPlayer::SetDateManager can replace.
 class IDateManager {
  public:
   virtual ~IDateManager() = default;
@@ -62,7 +64,6 @@ class SPlayerComponent : public platform::Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
-  // The web date request of the date manager lives here once it exists.
 };
 
 class SPlayer {
@@ -122,7 +123,16 @@ class SPlayer {
   // ---- Start-up -------------------------------------------------------------------------------
   // Connections to make before CheckInit.
   void SetPresenterCatalog(PresenterCatalog catalog) { catalog_ = std::move(catalog); }
-  void SetDateManager(IDateManager* dateManager) { date_ = dateManager; }
+  // Replaces the clock the player drives; null goes back to the player's own date manager.
+  void SetDateManager(IDateManager* dateManager);
+  // The date manager this player owns (driven unless SetDateManager replaced it).
+  SDateManager& ownDateManager() { return *ownDate_; }
+  // The web date request the frame drives, if one is connected; it must outlive the
+  // connection. Nothing starts it in this system: the network time comes from the native layer.
+  void SetWebTimeRequest(SWebTimeRequest* request) { webTime_ = request; }
+  SWebTimeRequest* webTimeRequest() const { return webTime_; }
+  // Starts the web date request, when one is connected.
+  void StartSendTimeRequest();
   // The settings gateway of the framework's services; without one, CheckInit uses the world's
   // settings store directly.
   void SetPrefs(PrefsGateway* prefs);
@@ -188,6 +198,9 @@ class SPlayer {
   void SetPauseGameOtherTag(bool on);
 
   // ---- Time -----------------------------------------------------------------------------------
+  // The trusted time, Unix seconds, as last reported by the date manager (0 before the first
+  // accepted network answer); never the device clock. Rewards and daily resets read this and
+  // wait for isTimeOk.
   std::int64_t curTime() const { return curTime_; }
   void SetCurTime(std::int64_t time) { curTime_ = time; }
   bool isTimeOk() const;
@@ -261,7 +274,9 @@ class SPlayer {
   int updatePass_ = 0;
   bool updatesRemoved_ = false;
 
+  std::unique_ptr<SDateManager> ownDate_;
   IDateManager* date_ = nullptr;
+  SWebTimeRequest* webTime_ = nullptr;
   PrefsGateway* prefs_ = nullptr;
   std::unique_ptr<PrefsGateway> defaultPrefs_;
   std::unique_ptr<SDataManager> data_;

@@ -166,6 +166,12 @@ int SystemTimeZone::OffsetSeconds(std::int64_t unixSeconds) const {
   return static_cast<int>(local.tm_gmtoff);
 }
 
+int SystemTimeZone::BaseOffsetSeconds() const {
+  // tzset fills `timezone` with the standard offset, in seconds west of UTC.
+  tzset();
+  return static_cast<int>(-::timezone);
+}
+
 void SystemTimeZone::Refresh() { tzset(); }
 
 std::optional<PosixTimeZone> PosixTimeZone::Parse(std::string_view rule) {

@@ -32,6 +32,8 @@ class TimeZone {
   virtual ~TimeZone() = default;
   // Seconds to add to UTC to get local time at the given instant (east of UTC is positive).
   virtual int OffsetSeconds(std::int64_t unixSeconds) const = 0;
+  // The zone's standard offset from UTC (east positive), daylight saving time not applied.
+  virtual int BaseOffsetSeconds() const = 0;
   virtual std::string Name() const = 0;
 
   CivilTime ToLocal(std::int64_t unixSeconds) const {
@@ -46,6 +48,7 @@ class TimeZone {
 class SystemTimeZone final : public TimeZone {
  public:
   int OffsetSeconds(std::int64_t unixSeconds) const override;
+  int BaseOffsetSeconds() const override;
   std::string Name() const override { return "system"; }
   // Re-reads the zone settings of the process (tzset).
   static void Refresh();
@@ -58,6 +61,7 @@ class PosixTimeZone final : public TimeZone {
  public:
   static std::optional<PosixTimeZone> Parse(std::string_view rule);
   int OffsetSeconds(std::int64_t unixSeconds) const override;
+  int BaseOffsetSeconds() const override { return stdOffset_; }
   std::string Name() const override { return rule_; }
 
   struct RuleDate {

@@ -37,6 +37,10 @@ TEST(PosixTimeZone, OffsetsOfFixedAndDaylightZones) {
     ASSERT_TRUE(z) << c.rule;
     EXPECT_EQ(z->OffsetSeconds(c.at), c.offset) << c.rule << " at " << c.at;
   }
+  // The base offset leaves daylight saving time out, in summer too.
+  EXPECT_EQ(PosixTimeZone::Parse("EST5EDT,M3.2.0,M11.1.0")->BaseOffsetSeconds(), -5 * 3600);
+  EXPECT_EQ(PosixTimeZone::Parse("AEST-10AEDT,M10.1.0,M4.1.0/3")->BaseOffsetSeconds(), 10 * 3600);
+  EXPECT_EQ(PosixTimeZone::Parse("<+0530>-5:30")->BaseOffsetSeconds(), 5 * 3600 + 1800);
   for (const char* bad : {"", "X-8", "CST", "CST-8CDT,M3", "CST-8,", "EST5EDT,M13.1.0,M11.1.0"})
     EXPECT_FALSE(PosixTimeZone::Parse(bad)) << bad;
 }
