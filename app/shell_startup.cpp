@@ -1,10 +1,14 @@
 // Shell start-up: everything the account and payment shell needs before its first frame.
 #include "app/shell_startup.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "account/game_config.h"
 #include "account/net/envelope_settings.h"
 #include "account/net/shell_setup.h"
 #include "account/player_prefs_mgr.h"
+#include "bridge/ad_position.h"
 #include "bridge/loom.h"
 #include "bridge/sdk.h"
 #include "framework/dialog.h"
@@ -34,7 +38,15 @@ void StartShell(platform::World& world) {
   player.SetPrefs(&account::PlayerPrefsMgr::Gateway());
   player.hooks.nativeGameInit = [] { bridge::Sdk::OnGameInit(); };
   player.hooks.createMainThreadQueue = [&world] { bridge::Loom::Initialize(world); };
+  // Trusted time comes only from the native side's network clock, never from the device clock.
+  player.hooks.nativeNetworkTimeMillis = []() -> std::optional<std::int64_t> {
+    if (!bridge::SdkAb::HadInitNtpTime()) return std::nullopt;
+    return bridge::SdkAb::GetCurrentNtpTime();
+  };
   player.CheckInit(world);
+  // The ad placements start each day with fresh counts.
+  static const int adDayKey = 0;
+  player.listener.OnNewDay(&adDayKey, [] { bridge::OnAdNewDay(); });
 }
 
 game::GameSceneExtension ShellDialogs() {

@@ -10,7 +10,7 @@
 
 #include "framework/prefs_gateway.h"
 #include "framework/util.h"
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 #include "platform/log.h"
 
 namespace dd::framework {

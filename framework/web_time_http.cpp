@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace dd::framework {
 
