@@ -38,30 +38,34 @@ Reply Run(ServiceContext& context, const std::string& path, const Handler& handl
   }
 }
 
-int HttpStatusOf(ResultCode code) { return code == ResultCode::InternalError ? 500 : 200; }
-
 }  // namespace
 
 void RouteTable::Plain(const std::string& path, Handler handler) {
-  server_.Post(path, [this, path, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  // The table itself lives only while routes are added: the handlers hold the context.
+  ServiceContext& context = context_;
+  server_.Post(path, [&context, path, handler = std::move(handler)](const httplib::Request& req,
+                                                                    httplib::Response& res) {
     auto start = std::chrono::steady_clock::now();
     auto body = json::parse(req.body, nullptr, false);
     Reply reply;
     if (!body.is_object() || !body.contains("requestData") || !body["requestData"].is_object())
       reply = Reply::Error(ResultCode::InvalidInput);
     else
-      reply = Run(context_, path, handler, body["requestData"]);
-    json answer = AnswerFields(reply.code, context_.NowSeconds());
+      reply = Run(context, path, handler, body["requestData"]);
+    json answer = AnswerFields(reply.code, context.NowSeconds());
     answer["data"] = reply.data;
     if (reply.goldCoin) answer["goldCoin"] = *reply.goldCoin;
-    res.status = HttpStatusOf(reply.code);
+    res.status = 200;
     res.set_content(answer.dump(), "application/json");
-    LogLine(context_, path, reply, start);
+    LogLine(context, path, reply, start);
   });
 }
 
 void RouteTable::Sealed(const std::string& path, Handler handler) {
-  server_.Post(path, [this, path, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  // The table itself lives only while routes are added: the handlers hold the context.
+  ServiceContext& context = context_;
+  server_.Post(path, [&context, path, handler = std::move(handler)](const httplib::Request& req,
+                                                                    httplib::Response& res) {
     auto start = std::chrono::steady_clock::now();
     SealedRequest sealed;
     if (req.has_param("request_data")) {
@@ -76,29 +80,29 @@ void RouteTable::Sealed(const std::string& path, Handler handler) {
     sealed.version = req.get_header_value("s-encode-v1");
     std::string why;
     auto parameters =
-        OpenSealed(context_.keys, sealed, context_.NowMillis(), context_.options.envelopeWindowMillis, context_.replay, why);
+        OpenSealed(context.keys, sealed, context.NowMillis(), context.options.envelopeWindowMillis, context.replay, why);
     Reply reply;
     if (!parameters) {
-      context_.log->Warning(path + " refused an envelope: " + why);
+      context.log->Warning(path + " refused an envelope: " + why);
       reply = Reply::Error(ResultCode::BadEnvelope);
     } else {
-      reply = Run(context_, path, handler, *parameters);
+      reply = Run(context, path, handler, *parameters);
     }
-    json answer = AnswerFields(reply.code, context_.NowSeconds());
+    json answer = AnswerFields(reply.code, context.NowSeconds());
     answer["data"] = "";
     if (reply.code == ResultCode::Ok) {
       try {
-        answer["data"] = SealAnswer(context_.keys, reply.data.dump());
+        answer["data"] = SealAnswer(context.keys, reply.data.dump());
       } catch (const std::exception& e) {
-        context_.log->Warning(path + " failed: " + e.what());
+        context.log->Warning(path + " failed: " + e.what());
         reply = Reply::Error(ResultCode::InternalError, reply.account);
-        answer = AnswerFields(reply.code, context_.NowSeconds());
+        answer = AnswerFields(reply.code, context.NowSeconds());
         answer["data"] = "";
       }
     }
-    res.status = HttpStatusOf(reply.code);
+    res.status = 200;
     res.set_content(answer.dump(), "application/json");
-    LogLine(context_, path, reply, start);
+    LogLine(context, path, reply, start);
   });
 }
 

@@ -1,6 +1,7 @@
 // The route table: every route is a handler from the request's input (the plain envelope's
 // record, or the decrypted parameters of the encrypted form envelope) to a reply; the table
-// wraps it in the envelope's answer, turns storage failures into an internal error and logs
+// wraps it in the envelope's answer (always HTTP 200: the outcome is the answer's code, with a
+// message the client can show), turns storage failures into an internal error and logs
 // one line per request (route, code, account id, duration; never the input).
 #pragma once
 
