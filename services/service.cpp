@@ -118,6 +118,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
   server.set_keep_alive_timeout(2);
+  server.set_tcp_nodelay(true);
   Impl* raw = impl.get();
   server.set_pre_routing_handler([raw](const httplib::Request&, httplib::Response& res) { return raw->Inject(res); });
 
