@@ -3,6 +3,8 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -119,6 +121,15 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   server.set_write_timeout(5, 0);
   server.set_keep_alive_timeout(2);
   server.set_tcp_nodelay(true);
+  // The library's default shares the port with any later listener (SO_REUSEPORT); a second
+  // service, or another program, must not receive a share of the requests. SO_REUSEADDR alone
+  // still lets a restart bind while old connections linger; close-on-exec keeps the socket
+  // from the mail command.
+  server.set_socket_options([](int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::fcntl(sock, F_SETFD, FD_CLOEXEC);
+  });
   Impl* raw = impl.get();
   server.set_pre_routing_handler([raw](const httplib::Request&, httplib::Response& res) { return raw->Inject(res); });
 

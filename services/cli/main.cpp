@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that hangs up mid-answer must not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
   auto service = Service::Start(options, error);
   if (!service) {
     std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());

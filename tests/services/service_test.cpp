@@ -47,6 +47,21 @@ TEST_F(ServiceLifecycleTest, StopEndsAWaitingTimeoutPromptly) {
   client.join();
 }
 
+TEST_F(ServiceLifecycleTest, ATakenPortOrAnUnusableFolderStopsTheStart) {
+  auto options = Options();
+  options.dataDir = dir.path / "second";
+  options.port = service->Port();
+  std::string error;
+  EXPECT_FALSE(Service::Start(options, error));
+  EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+  std::ofstream(dir.path / "a-file") << "x";
+  options.dataDir = dir.path / "a-file" / "data";
+  options.port = 0;
+  EXPECT_FALSE(Service::Start(options, error));
+  options.dataDir.clear();
+  EXPECT_FALSE(Service::Start(options, error));
+}
+
 TEST_F(ServiceLifecycleTest, RestartKeepsAccountsKeysAndWallets) {
   std::string id = SignedIn("max@example.com");
   ASSERT_TRUE(UploadWallet(id, 77));
