@@ -33,9 +33,10 @@ class AccountRoutes {
 
   Reply Register(const json& r) {
     auto emailText = TextField(r, "email");
-    auto phone = TextField(r, "phone");
+    auto phoneText = TextField(r, "phone");
     auto password = TextField(r, "password");
-    if (!emailText || !phone || !password || (emailText->empty() && phone->empty()) || !IsValidPassword(*password))
+    if (!emailText || !phoneText || !password || (emailText->empty() && phoneText->empty()) ||
+        !IsValidPassword(*password))
       return Reply::Error(ResultCode::InvalidInput);
     std::string email;
     if (!emailText->empty()) {
@@ -43,9 +44,14 @@ class AccountRoutes {
       if (!normal) return Reply::Error(ResultCode::InvalidInput);
       email = *normal;
     }
-    if (!phone->empty() && !IsValidPhone(*phone)) return Reply::Error(ResultCode::InvalidInput);
-    if (c_.store->FindByEmail(email) || c_.store->FindByPhone(*phone)) return Reply::Error(ResultCode::AccountExists);
-    auto id = c_.store->CreateRegistered(email, *phone, HashPassword(*password, c_.options.pbkdf2Iterations),
+    std::string phone;
+    if (!phoneText->empty()) {
+      auto normal = NormalizePhone(*phoneText);
+      if (!normal) return Reply::Error(ResultCode::InvalidInput);
+      phone = *normal;
+    }
+    if (c_.store->FindByEmail(email) || c_.store->FindByPhone(phone)) return Reply::Error(ResultCode::AccountExists);
+    auto id = c_.store->CreateRegistered(email, phone, HashPassword(*password, c_.options.pbkdf2Iterations),
                                          c_.NowSeconds());
     if (!id) return Reply::Error(ResultCode::AccountExists);
     Reply reply;
@@ -61,7 +67,7 @@ class AccountRoutes {
       return Reply::Error(ResultCode::InvalidInput);
     std::optional<Account> account;
     if (auto email = NormalizeEmail(*emailText)) account = c_.store->FindByEmail(*email);
-    if (!account && !phone->empty()) account = c_.store->FindByPhone(*phone);
+    if (auto number = NormalizePhone(*phone); !account && number) account = c_.store->FindByPhone(*number);
     if (!account || account->kind != AccountKind::Registered || !VerifyPassword(*password, account->passwordHash))
       return Reply::Error(ResultCode::WrongCredentials);
     auto session = NewSession(account->id);

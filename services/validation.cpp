@@ -27,12 +27,12 @@ std::optional<std::string> NormalizeEmail(std::string_view email) {
   return out;
 }
 
-bool IsValidPhone(std::string_view phone) {
+std::optional<std::string> NormalizePhone(std::string_view phone) {
   if (!phone.empty() && phone.front() == '+') phone.remove_prefix(1);
-  if (phone.size() < 4 || phone.size() > 20) return false;
+  if (phone.size() < 4 || phone.size() > 20) return std::nullopt;
   for (char c : phone)
-    if (c < '0' || c > '9') return false;
-  return true;
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::string(phone);
 }
 
 bool IsValidPassword(std::string_view password) {

@@ -14,8 +14,8 @@ namespace dd::services {
 // The address in lower case when it has the shape local@domain.tld: at most 254 bytes, no
 // spaces or control characters, one '@', a dot inside the domain.
 std::optional<std::string> NormalizeEmail(std::string_view email);
-// An optional '+' and 4 to 20 digits.
-bool IsValidPhone(std::string_view phone);
+// The digits of a number given as an optional '+' and 4 to 20 digits.
+std::optional<std::string> NormalizePhone(std::string_view phone);
 // 6 to 128 bytes without control characters.
 bool IsValidPassword(std::string_view password);
 // A decimal account id from 1 to the 64-bit maximum, nothing else.

@@ -29,7 +29,8 @@ TEST_F(AccountRoutesTest, RegisterThenSignInByEmailOrPhone) {
   auto byPhone = Plain(paths::kLogin, Login("", "phone-pw", "15550001"));
   ASSERT_EQ(byPhone.code, 200);
   EXPECT_NE(byPhone.dataObject->value("id", ""), id);
-  EXPECT_EQ(Plain(paths::kRegister, Login("", "phone-pw", "15550001")).code, Code(ResultCode::AccountExists));
+  EXPECT_EQ(Plain(paths::kRegister, Login("", "phone-pw", "+15550001")).code, Code(ResultCode::AccountExists));
+  EXPECT_EQ(Plain(paths::kLogin, Login("", "phone-pw", "+15550001")).code, 200);
 }
 
 TEST_F(AccountRoutesTest, WrongPasswordAndUnknownAccountAnswerTheSame) {
