@@ -55,6 +55,7 @@ struct Service::Impl {
   Fault fault = Fault::None;
   int faultCount = -1;
   bool stopping = false;
+  std::mutex stopMutex;  // one Stop at a time: only one of them may join
 
   // The fault to apply to this answer, counting it down.
   Fault TakeFault() {
@@ -160,9 +161,10 @@ Service::Service(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Service::~Service() { Stop(); }
 
 void Service::Stop() {
+  std::lock_guard stopLock(impl_->stopMutex);
   {
     std::lock_guard lock(impl_->faultMutex);
-    if (impl_->stopping && !impl_->thread.joinable()) return;
+    if (!impl_->thread.joinable()) return;
     impl_->stopping = true;
   }
   impl_->faultWake.notify_all();
