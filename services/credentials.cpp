@@ -7,7 +7,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 
 namespace dd::services {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 #include "services/service.h"
 
 namespace dd::services {

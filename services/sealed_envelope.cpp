@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/crypto.h"
+#include "platform/net/crypto.h"
 #include "services/credentials.h"
 
 namespace dd::services {

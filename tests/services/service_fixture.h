@@ -22,7 +22,7 @@
 #include "account/net/request_sender.h"
 #include "account/net/response_reader.h"
 #include "framework/util.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "services/codes.h"
 #include "services/routes.h"
 #include "services/service.h"
