@@ -13,6 +13,8 @@
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/fame_manager.h"
+#include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
 #include "progression/upgrade_manager.h"
 
@@ -152,6 +154,7 @@ void BuildProgressionWidgets(World& world) {
   BuildUpgradeScreen(world);
   BuildAutoMiningScreen(world);
   BuildRebornScreen(world);
+  BuildFameWidgets(world);
 }
 
 void BuildProgressionScreens(World& world) {
@@ -159,6 +162,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  world.CreateObject("FameManager").AddComponent<FameManager>();
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -190,6 +194,7 @@ GameSceneExtension ProgressionSceneExtension() {
         }
       });
     }
+    AttachFame(gm);
   };
   return ext;
 }
