@@ -352,6 +352,28 @@ void FameManager::ShowFameNextLevelUpGradeTable() {
   Write(employRandomTableValTxt, s);
 }
 
+int FameManager::ClaimCompleteMissions() {
+  int claims = 0;
+  for (int i = 0; i < kMissionCnt; ++i) {
+    MissionFormat& m = missionArr[static_cast<std::size_t>(i)];
+    // Each claim raises the target; the bound only guards a save with a broken level.
+    for (int n = 0; n < 1000; ++n) {
+      m.UpdateData();
+      if (!m.IsComplete()) break;
+      OnClickAcceptRewardBtn(i);
+      ++claims;
+    }
+  }
+  return claims;
+}
+
+void AutoplayClaimMissions() {
+  FameManager* fm = GM::_ ? GM::_->fm.Get() : nullptr;
+  if (fm == nullptr || proglink::State() != GameState::HOME || fm->ClaimCompleteMissions() == 0) return;
+  if (RewardUIManager* rwm = GM::_->rwm.Get(); rwm != nullptr && rwm->IsOpen()) rwm->OnClickDimScreenBtn();
+  if (auto* p = fm->levelUpPopUp.Get()) p->SetActive(false);
+}
+
 std::string FameSummaryLine() {
   const DB* db = proglink::Db();
   if (db == nullptr) return "";
@@ -362,7 +384,7 @@ std::string FameSummaryLine() {
                                             std::to_string(FameManager::CalcFameMaxExp(lv)) + ")";
   s += "; mission levels";
   for (const MissionSaveData& m : db->missionDB.saveDts) s += " " + std::to_string(m.Lv);
-  return s + "\n";
+  return s;
 }
 
 }  // namespace dd::game

@@ -91,6 +91,8 @@ class FameManager : public platform::Component {
   void OnClickLevelUpCloseBtn();
   // The hiring screen's fame icon: the level table toggled to the next level.
   void ShowNextLevelFromHiring();
+  // Claims every complete mission, as often as each is complete. Returns the claims made.
+  int ClaimCompleteMissions();
 
  protected:
   void Awake() override;
@@ -102,7 +104,9 @@ class FameManager : public platform::Component {
   bool ready_ = false;
 };
 
-// A line for the headless player's summary: the fame level reached and the missions' levels.
+// The headless player's part: at home, claims every complete mission and closes the pop-ups
+// the claims opened; and its summary line, the fame level reached and the missions' levels.
+void AutoplayClaimMissions();
 std::string FameSummaryLine();
 
 }  // namespace dd::game

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/autoplay.h"
 #include "game/save/db_json.h"
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
@@ -108,4 +109,20 @@ TEST(FameLoop, RunsRaiseMissionsAndFameAndTheFameLevelMovesHiringAndStorage) {
   EXPECT_EQ(g.TextOf("CurFameLvTxt"), Localize("UI_Fame") + " LV." + std::to_string(lv));
   const std::string table = g.TextOf("RandomGradeTableValTxt");
   EXPECT_EQ(table.substr(0, table.find('\n')), std::to_string((*odds)[0]) + "%");
+}
+
+TEST(FameLoop, TheHeadlessPlayerClaimsMissionsBetweenRunsAndReportsTheFameReached) {
+  test::ProgressionWorld g(true, 7);
+  AutoplayOptions options;
+  options.runs = 12;
+  options.afterRun.push_back(AutoplayClaimMissions);
+  options.report.push_back(FameSummaryLine);
+  const AutoplaySummary s = RunAutoplay(g.world, g.loop, options);
+  ASSERT_TRUE(s.stuck.empty()) << s.stuck;
+  EXPECT_GE(g.stt().FameLv(), 2) << s.Format();
+  EXPECT_GT(g.db().missionDB.saveDts[ToInt(MISSION::MINING_ORE_CNT)].Lv, 3);
+  EXPECT_EQ(g.db().missionDB.saveDts[ToInt(MISSION::STAGE_CLEAR_CNT)].Lv, 5) << "12 runs: targets 3, 6, 9 and 12";
+  EXPECT_FALSE(g.Shown("RewardUIPopUp"));
+  ASSERT_EQ(s.notes.size(), 1u);
+  EXPECT_NE(s.Format().find("fame level " + std::to_string(g.stt().FameLv())), std::string::npos) << s.Format();
 }
