@@ -11,6 +11,7 @@
 #include "game/localize_hook.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
+#include "platform/ui/ui_root.h"
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
 #include "progression/support/progression_fixture.h"
@@ -291,6 +292,17 @@ TEST(Fame, AtTheTopLevelTheBarIsFullAndTheNextViewShowsTheTop) {
   EXPECT_EQ(toggle->label, "OFF");
   EXPECT_EQ(g.TextOf(fui::kFameLevelUpTitleTxt), L("UI_Fame") + " " + L("UI_Lv"));
   EXPECT_EQ(g.TextOf(fui::kFameLevelUpLvTxt), "30");
+
+  // Esc closes the level table first, then the window.
+  auto back = [&g] {
+    g.world.FindAny(kUiRootName)->GetComponent<platform::ui::UiRoot>()->KeyDown(platform::ui::Key::Escape);
+    g.Frames(1);
+  };
+  back();
+  EXPECT_FALSE(g.Shown(fui::kFameLevelUpPopUp));
+  EXPECT_TRUE(g.Shown(fui::kFameWindow));
+  back();
+  EXPECT_FALSE(g.Shown(fui::kFameWindow));
 }
 
 TEST(Fame, ASaveWithoutFameStartsAtLevelOneWithEveryMission) {
