@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/assets.h"
+#include "game/localization.h"
 #include "game/localize_hook.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
@@ -21,10 +22,6 @@ using namespace dd::game;
 namespace fui = fame_ui;
 using MISSION = Enum::MISSION;
 using RWD = Enum::RWD;
-
-namespace {
-std::string L(const std::string& key) { return Localize(key); }
-}  // namespace
 using Odds = std::array<int, kGradeCnt>;
 
 namespace {
@@ -112,6 +109,11 @@ TEST(FameRules, HiringOddsByFameLevelAnswerEveryLevel) {
   EXPECT_EQ(GM::_->queries.hiringOdds.Ask(std::nullopt, 0), FameManager::HiringOddsOfLevel(12));
   EXPECT_EQ(GM::_->queries.hiringOdds.Ask(std::nullopt, 1), FameManager::HiringOddsOfLevel(13));
   EXPECT_EQ(GM::_->queries.hiringOdds.Ask(std::nullopt, -1), FameManager::HiringOddsOfLevel(11));
+}
+
+TEST(FameData, EveryMissionTitleIsAText) {
+  const StringTable t = StringTable::LoadFolder(AssetPath(kEnglishStringsFolder));
+  for (const MissionRule& m : FameData::Get().missions) EXPECT_TRUE(t.Contains(m.titleKey)) << m.titleKey;
 }
 
 TEST(FameData, BadFilesAreRefusedByName) {
