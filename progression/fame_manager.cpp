@@ -162,6 +162,11 @@ platform::Routine FameManager::CoStart() {
       fresh.Init();
       for (std::size_t i = entries.size(); i < fresh.saveDts.size(); ++i) entries.push_back(fresh.saveDts[i]);
     }
+    // An entry without a level (a member missing from the text reads 0) is a level-1 mission.
+    for (MissionSaveData& e : entries) {
+      e.Lv = std::max(e.Lv, 1);
+      e.Exp = std::max(e.Exp, 0);
+    }
   }
   UpdateAll();
   UpdateAlertRedDot();

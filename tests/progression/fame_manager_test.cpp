@@ -313,12 +313,15 @@ TEST(Fame, ASaveWithoutFameStartsAtLevelOneWithEveryMission) {
   db.Init(true);
   db.statusDB.fameLv = 0;
   db.missionDB.saveDts.resize(2);
+  db.missionDB.saveDts[1].Lv = 0;  // a member missing from the text
   g.store.SetString(kDbStoreKey, DbToJsonText(db));
   g.Start();
   EXPECT_EQ(g.stt().FameLv(), 1);
   ASSERT_EQ(g.db().missionDB.saveDts.size(), 6u);
   EXPECT_EQ(g.db().missionDB.saveDts[5].Type, MISSION::CHALLENGE_CLEAR_CNT);
   EXPECT_EQ(Mission(MISSION::CHALLENGE_CLEAR_CNT).Lv(), 1);
+  EXPECT_EQ(Mission(MISSION::MINING_TIME).Lv(), 1);
+  EXPECT_EQ(Mission(MISSION::MINING_TIME).MaxExp, 30);
 
   MissionFormat stray;
   stray.Type = MISSION::NULL_;
