@@ -11,6 +11,8 @@
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/fame_manager.h"
+#include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
 #include "progression/upgrade_manager.h"
 
@@ -130,6 +132,7 @@ void BuildProgressionWidgets(World& world) {
   BuildUpgradeScreen(world);
   BuildAutoMiningScreen(world);
   BuildRebornScreen(world);
+  BuildFameWidgets(world);
 }
 
 void BuildProgressionScreens(World& world) {
@@ -137,6 +140,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  world.CreateObject("FameManager").AddComponent<FameManager>();
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -168,6 +172,7 @@ GameSceneExtension ProgressionSceneExtension() {
         }
       });
     }
+    AttachFame(gm);
   };
   return ext;
 }
