@@ -12,6 +12,7 @@
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/reborn_manager.h"
+#include "progression/time_piece_screen.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -137,6 +138,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  BuildTimePieces(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -168,6 +170,8 @@ GameSceneExtension ProgressionSceneExtension() {
         }
       });
     }
+    // After automatic mining, so that the time pieces tick after it.
+    AttachTimePieces(gm);
   };
   return ext;
 }
