@@ -317,7 +317,7 @@ void TimePieceManager::SetSliderUI() {
 void TimePieceManager::SetStorage(int val) {
   curStorage = std::max(0, val);
   // The record follows at once, so a scene reload between saves keeps every point.
-  if (TimePieceDB* r = Record()) r->curStorage = curStorage;
+  if (TimePieceDB* r = Record(); r != nullptr && loaded_) r->curStorage = curStorage;
   SetSliderUI();
 }
 
@@ -344,6 +344,10 @@ void TimePieceManager::OnRunEnded() {
 
 void TimePieceManager::OnSceneReloading() {
   if (isActive) SwitchOff();
+  // The record may be reset under this manager now (a reset of the save): it is left alone
+  // from here on, and the next scene's manager takes the storage from it.
+  loaded_ = false;
+  ready_ = false;
 }
 
 void TimePieceManager::WriteStorageInto(DB& db) const {

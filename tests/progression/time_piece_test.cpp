@@ -339,6 +339,24 @@ TEST(TimePieceSave, TheLiveStorageIsSavedAndRebirthKeepsTheTimePieces) {
   EXPECT_EQ(g.stt().TimePotion(), 0);
 }
 
+TEST(TimePieceSave, AResetOfTheSaveStartsTheTimePiecesAfresh) {
+  test::ProgressionWorld g;
+  g.Seconds(1.5);
+  Tpm().SetStorage(123);
+  g.db().timePieceDB.upgIncStorage.Lv = 4;
+  ASSERT_TRUE(g.Tap(presentation_ui::kMenuIconBtn));
+  ASSERT_TRUE(g.Tap(presentation_ui::kMenuSettingBtn));
+  ASSERT_TRUE(g.Tap(presentation_ui::kResetBtn));
+  ASSERT_TRUE(g.Tap(presentation_ui::kConfirmYesBtn));
+  g.Seconds(1.5);
+  EXPECT_EQ(g.db().timePieceDB, [] {
+    TimePieceDB fresh;
+    fresh.Init();
+    return fresh;
+  }()) << "the old manager wrote nothing into the new save";
+  EXPECT_EQ(Tpm().curStorage, 1000);
+}
+
 TEST(TimePieceLayout, EveryLookedUpNameIsInTheLayoutAndInTheScene) {
   platform::ui::PackageLibrary lib(AssetDir() / "ui");
   const std::vector<std::string> window = lib.NodeNames("TimePiece", tui::kWindow);
