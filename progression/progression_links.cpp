@@ -20,7 +20,7 @@ void WarningKey(const std::string& key) {
 
 void NoticeKey(const std::string& key) { Notice(L(key)); }
 
-bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
+bool BuyNextLevel(UpgradeFormat& upg, SFX sfx, UpgradeCount count) {
   StatusDB* stt = Status();
   if (stt == nullptr) return false;
   if (upg.IsMax()) {
@@ -37,7 +37,7 @@ bool BuyNextLevel(UpgradeFormat& upg, SFX sfx) {
   stt->SetInventoryItemVal(upg.NeedRsc, -upg.Price);
   upg.Lv = SaturatingAdd(upg.Lv, 1);
   // The fame mission UPGRADE_CNT counts it in its subscriber.
-  if (GM::_ != nullptr) GM::_->events.upgradeBought.Emit(upg);
+  if (count == UpgradeCount::Counted && GM::_ != nullptr) GM::_->events.upgradeBought.Emit(upg);
   return true;
 }
 

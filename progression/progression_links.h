@@ -34,10 +34,15 @@ void NoticeKey(const std::string& key);
 // The localised text of `key`.
 std::string L(const std::string& key);
 
+// Whether a bought level is announced on upgradeBought, where the fame mission UPGRADE_CNT
+// counts it. The time-piece upgrades are bought without counting.
+enum class UpgradeCount : int { Counted = 0, Uncounted = 1 };
+
 // Buys the next level of `upg` at its current price, paid in its item: refuses with the
 // max-level or not-enough warning, else plays `sfx`, shows the completion notice, pays and
-// raises the level. Returns whether the level was bought. The caller refreshes its screen.
-bool BuyNextLevel(UpgradeFormat& upg, SFX sfx);
+// raises the level (announcing it unless `count` is Uncounted). Returns whether the level was
+// bought. The caller refreshes its screen.
+bool BuyNextLevel(UpgradeFormat& upg, SFX sfx, UpgradeCount count = UpgradeCount::Counted);
 
 }  // namespace proglink
 }  // namespace dd::game

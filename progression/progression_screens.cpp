@@ -14,6 +14,7 @@
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
+#include "progression/time_piece_screen.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -141,6 +142,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
   world.CreateObject("FameManager").AddComponent<FameManager>();
+  BuildTimePieces(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -173,6 +175,8 @@ GameSceneExtension ProgressionSceneExtension() {
       });
     }
     AttachFame(gm);
+    // After automatic mining, so that the time pieces tick after it.
+    AttachTimePieces(gm);
   };
   return ext;
 }

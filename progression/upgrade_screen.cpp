@@ -64,7 +64,7 @@ void UpgradeScreen::BindRows(const char* windowName, std::span<const char* const
 
 bool UpgradeScreen::Buy(UpgradeFormat& upg) {
   if (!CanBuy()) return false;
-  if (!proglink::BuyNextLevel(upg, buySfx_)) return false;
+  if (!proglink::BuyNextLevel(upg, buySfx_, PurchaseCount())) return false;
   UpdateDataAndUI();
   OnLevelBought();
   return true;

@@ -64,10 +64,12 @@ class UpgradeScreen : public platform::Component {
   virtual void OnShowPopUp() {}
   virtual bool CanBuy() const { return true; }
   virtual void OnLevelBought() {}
+  // Whether the screen's purchases count for the upgrade mission (announced on upgradeBought).
+  virtual proglink::UpgradeCount PurchaseCount() const { return proglink::UpgradeCount::Counted; }
 
   // While CanBuy: refuses with the max-level or not-enough warning, else plays the screen's
-  // sound, shows the completion notice, pays, raises the level, refreshes the screen and runs
-  // OnLevelBought. Returns whether the level was bought.
+  // sound, shows the completion notice, pays, raises the level (counted as PurchaseCount says),
+  // refreshes the screen and runs OnLevelBought. Returns whether the level was bought.
   bool Buy(UpgradeFormat& upg);
 
   static void Write(const platform::Handle<platform::ui::Text>& txt, std::string s);
