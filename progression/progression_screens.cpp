@@ -11,6 +11,7 @@
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/bless_screens.h"
 #include "progression/reborn_manager.h"
 #include "progression/upgrade_manager.h"
 
@@ -137,6 +138,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  BuildBlessScreens(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -147,6 +149,7 @@ GameSceneExtension ProgressionSceneExtension() {
     gm.ugm = ManagerHandle<UpgradeManager>(gm.world(), "UpgradeManager");
     gm.amm = ManagerHandle<AutoMiningManager>(gm.world(), "AutoMiningManager");
     gm.rbm = ManagerHandle<RebornManager>(gm.world(), "RebornManager");
+    AttachBless(gm);
     // Each subscription lives as long as its manager and reaches it through a handle.
     if (UpgradeManager* ugm = gm.ugm.Get()) {
       gm.events.itemsChanged.Subscribe(*ugm, [h = gm.ugm] {
