@@ -186,8 +186,6 @@ platform::Routine OreBlessManager::CoStart() {
                                    proglink::L("UI_Floor"));
   }
   UpdateUI();
-  // The home screen shows from the start: a floor reached before this launch unlocks now.
-  CheckUnlock();
 }
 
 void OreBlessManager::ShowPopUp() {

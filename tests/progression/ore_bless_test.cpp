@@ -234,7 +234,9 @@ TEST(OreBlessScreen, ASlotUnlocksAtHomeOnceItsFloorIsReachedWithAFreeFirstRoll) 
 
 TEST(OreBlessScreen, RerollsPayTheSlotsItemAndRefuseWithoutIt) {
   BlessWorld g(SaveWith([](DB& db) { db.stageDB.bestFloorArr[0] = 3; }));
-  ASSERT_TRUE(g.slot(0).isUnlock) << "a floor reached before the launch unlocks at the start";
+  EXPECT_FALSE(g.slot(0).isUnlock) << "slots unlock only when the home screen shows again";
+  g.Home();
+  ASSERT_TRUE(g.slot(0).isUnlock);
   g.obm().ShowPopUp();
   g.Frames(1);
   const std::string btn = g.SlotPath(0, bui::kResetBtn);
@@ -278,6 +280,7 @@ TEST(OreBlessScreen, TheRebirthUpgradeAtItsTopGivesThreeAbilitiesEveryRoll) {
     db.rebornDB.upgMinOreBlessCnt.Lv = db.rebornDB.upgMinOreBlessCnt.MaxLv;  // value 3
     db.statusDB.rscArr[0] = 2000 * 40;
   }));
+  g.Home();
   EXPECT_EQ(g.slot(0).abilityList.size(), 3u);
   for (int i = 0; i < 40; ++i) {
     ASSERT_TRUE(g.obm().RerollSlot(0));
