@@ -30,7 +30,7 @@ inline constexpr const char* kResetNeedItemTxt = "ResetNeedItemTxt";
 inline constexpr const char* kLockedPanel = "LockedPanel";
 inline constexpr const char* kUnlockFloorTxt = "UnlockFloorTxt";
 // The icon of the unlock pop-up of a slot.
-inline constexpr const char* kBlessUnlockIconSprite = "BlessIcon";
+inline constexpr const char* kBlessUnlockIconSprite = "star";
 
 // Ore proficiency: the menu entry with its alert dot, the window, the total attack text and the
 // ten rows "ProficiencyRow0".."ProficiencyRow9" (in PROFICIENCY order).
