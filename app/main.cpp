@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
+#include "progression/fame_manager.h"
 #include "progression/progression_screens.h"
 
 namespace {
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
   if (options->autoplayRuns > 0) {
     game::AutoplayOptions play;
     play.runs = options->autoplayRuns;
+    // Between runs the player claims the fame missions; the summary ends with the fame reached.
+    play.afterRun.push_back(game::AutoplayClaimMissions);
+    play.report.push_back(game::FameSummaryLine);
     game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
     world.SendApplicationQuit();
     std::fputs(summary.Format().c_str(), stdout);

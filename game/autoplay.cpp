@@ -145,8 +145,13 @@ class Player {
 AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, const AutoplayOptions& options) {
   AutoplaySummary summary;
   Player player(world, loop, options, summary);
-  for (int i = 0; i < options.runs; ++i)
+  for (int i = 0; i < options.runs; ++i) {
     if (!player.PlayOne()) break;
+    for (const auto& step : options.afterRun)
+      if (step) step();
+  }
+  for (const auto& line : options.report)
+    if (line) summary.notes.push_back(line());
   return summary;
 }
 
@@ -170,6 +175,7 @@ std::string AutoplaySummary::Format() const {
                 static_cast<long long>(oreChests), static_cast<long long>(treasureChests), minesUnlocked,
                 static_cast<long long>(frames));
   s += line;
+  for (const std::string& note : notes) s += note + "\n";
   if (!stuck.empty()) s += "stopped early: " + stuck + "\n";
   return s;
 }

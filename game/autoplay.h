@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct AutoplayOptions {
   bool unlockMines = true;
   // Frames one run may take, ticket waits included, before the player gives up as stuck.
   std::int64_t maxFramesPerRun = 60 * 60 * 15;
+  // What systems above the core do at home after each run (collecting what the run earned),
+  // and the lines they add to the summary at the end.
+  std::vector<std::function<void()>> afterRun;
+  std::vector<std::function<std::string()>> report;
 };
 
 struct AutoplayRun {
@@ -37,6 +42,8 @@ struct AutoplaySummary {
   std::int64_t treasureChests = 0;
   int minesUnlocked = 0;
   std::int64_t frames = 0;
+  // Lines of the options' reports.
+  std::vector<std::string> notes;
   // Set when a step could not be taken (a button missing or refused, a run that never ended).
   std::string stuck;
 

@@ -84,14 +84,10 @@ void EmployManager::UpdateUIAndData() {
 }
 
 std::array<int, kGradeCnt> EmployManager::GetRandomGradeArrByFame(int extraLv) const {
-  // The fame system answers with its own table; without it the table comes with the hiring data.
-  if (GM::_ != nullptr && GM::_->queries.hiringOdds.Answered())
-    return GM::_->queries.hiringOdds.Ask(std::nullopt, extraLv).value_or(std::array<int, kGradeCnt>{100, 0, 0, 0, 0, 0});
-  if (hiringOddsByFameLevel.empty()) return {100, 0, 0, 0, 0, 0};
-  StatusDB* stt = runlink::Status();
-  std::int64_t lv = static_cast<std::int64_t>(stt ? stt->FameLv() : 1) + extraLv;
-  std::int64_t idx = Clamp64(lv - 1, 0, static_cast<std::int64_t>(hiringOddsByFameLevel.size()) - 1);
-  return hiringOddsByFameLevel[static_cast<std::size_t>(idx)];
+  // The fame system answers with the odds of its level; without it every miner is common.
+  constexpr std::array<int, kGradeCnt> kAllCommon{100, 0, 0, 0, 0, 0};
+  if (GM::_ == nullptr) return kAllCommon;
+  return GM::_->queries.hiringOdds.Ask(std::nullopt, extraLv).value_or(kAllCommon);
 }
 
 void EmployManager::SetRandomGradeTableUI() {

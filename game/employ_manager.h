@@ -38,8 +38,6 @@ class EmployManager : public platform::Component {
   platform::Handle<platform::ui::Text> randomGradeTableValTxt;
   platform::Handle<platform::ui::Text> curFameLvTxt;
   std::vector<MinerTemplate> charaPrefArr;  // by kind
-  // Hiring weights (common to myth) by fame level, level 1 first.
-  std::vector<std::array<int, kGradeCnt>> hiringOddsByFameLevel;
   std::array<std::string, kGradeCnt> cardGradeBgSprs;
   platform::Handle<platform::GameObject> charaCardContentTf;
   platform::Handle<platform::GameObject> charaGachaContentTf;
@@ -77,8 +75,8 @@ class EmployManager : public platform::Component {
                              const std::vector<MinerTemplate>& kinds);
   // The kinds of a grade in `kinds` as [first, end) (consecutive by construction of the data).
   static std::pair<int, int> KindRange(const std::vector<MinerTemplate>& kinds, Enum::GRADE grade);
-  // The hiring weights of the fame level `extraLv` above the current one; a level past the
-  // table reads as its nearest row.
+  // The hiring weights of the fame level `extraLv` above the current one, as the fame system
+  // answers them; without a fame system every miner is common.
   std::array<int, kGradeCnt> GetRandomGradeArrByFame(int extraLv) const;
 
  protected:

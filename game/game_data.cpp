@@ -127,20 +127,6 @@ void ParseMiners(const Reader& r, const json& root, GameData& out) {
   const json& bgs = r.Array(r.Member(root, "", "cardGradeBgSprites"), ".cardGradeBgSprites", kGradeCnt, kGradeCnt);
   for (int g = 0; g < kGradeCnt; ++g)
     out.cardGradeBgSprites[g] = r.Text(bgs[g], ".cardGradeBgSprites[" + std::to_string(g) + "]");
-
-  const json& odds = r.Array(r.Member(root, "", "hiringOddsByFameLevel"), ".hiringOddsByFameLevel", 1, 1000);
-  for (std::size_t lv = 0; lv < odds.size(); ++lv) {
-    std::string p = ".hiringOddsByFameLevel[" + std::to_string(lv) + "]";
-    r.Array(odds[lv], p, kGradeCnt, kGradeCnt);
-    std::array<int, kGradeCnt> row{};
-    long long sum = 0;
-    for (int g = 0; g < kGradeCnt; ++g) {
-      row[g] = r.Int(odds[lv][g], p + "[" + std::to_string(g) + "]", 0, 1'000'000);
-      sum += row[g];
-    }
-    if (sum <= 0) r.Fail(p, "must have a weight above 0");
-    out.hiringOddsByFameLevel.push_back(row);
-  }
 }
 
 OreTemplate ParseBlock(const Reader& r, const json& b, const std::string& p, platform::Vec2 size) {
@@ -208,13 +194,6 @@ std::pair<int, int> GameData::KindRange(Enum::GRADE grade) const {
   }
   if (first < 0) return {0, 0};
   return {first, end};
-}
-
-const std::array<int, kGradeCnt>& GameData::HiringOdds(int fameLv) const {
-  int idx = fameLv - 1;
-  if (idx < 0) idx = 0;
-  if (idx >= static_cast<int>(hiringOddsByFameLevel.size())) idx = static_cast<int>(hiringOddsByFameLevel.size()) - 1;
-  return hiringOddsByFameLevel[static_cast<std::size_t>(idx)];
 }
 
 GameData GameData::Parse(const std::string& minersText, const std::string& stagesText, const std::string& minersSource,

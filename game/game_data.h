@@ -1,4 +1,4 @@
-// The run's tuning data: the miner templates with the hiring odds, and the mine field (unlock
+// The run's tuning data: the miner templates, and the mine field (unlock
 // prices, chest chance, grid, block templates, home point). Read from assets/data at start; a
 // missing or malformed file is an error that names the file and the value at fault.
 #pragma once
@@ -61,14 +61,10 @@ struct StageData {
 struct GameData {
   std::vector<MinerTemplate> miners;  // by kind
   std::array<std::string, kGradeCnt> cardGradeBgSprites;
-  // Hiring weights (common to myth) by fame level, level 1 first.
-  std::vector<std::array<int, kGradeCnt>> hiringOddsByFameLevel;
   StageData stage;
 
   // The kinds of a grade as [first, end); empty when the grade has none.
   std::pair<int, int> KindRange(Enum::GRADE grade) const;
-  // The weights of a fame level; a level outside the table reads as its nearest row.
-  const std::array<int, kGradeCnt>& HiringOdds(int fameLv) const;
 
   // Parses the two files' texts; `minersSource` and `stagesSource` name them in errors.
   static GameData Parse(const std::string& minersText, const std::string& stagesText,

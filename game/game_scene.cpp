@@ -52,9 +52,11 @@ void AdoptLooseScreens(platform::World& world, GameObject& uiRoot) {
 // are listed from the top of the drawing order down.
 constexpr std::pair<const char*, const char*> kBackCloses[] = {
     {"ConfirmPopUp", "ConfirmNoBtn"},
+    {"FameLevelUpPopUp", "FameLevelUpCloseBtn"},
     {"InvDescWindow", "InvDescCloseBtn"},
     {"InventoryWindow", "InventoryCloseBtn"},
     {"StatusWindow", "StatusCloseBtn"},
+    {"FameWindow", "FameCloseBtn"},
     {"SettingWindow", "SettingCloseBtn"},
     {"UpgradeWindow", "UpgradeCloseBtn"},
     {"AutoMiningWindow", "AutoMiningCloseBtn"},

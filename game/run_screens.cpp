@@ -113,7 +113,6 @@ void BuildRunScreens(World& world) {
   EmployManager& epm = world.CreateObject("EmployManager").AddComponent<EmployManager>();
   epm.charaPrefArr = data.miners;
   epm.cardGradeBgSprs = data.cardGradeBgSprites;
-  epm.hiringOddsByFameLevel = data.hiringOddsByFameLevel;
 }
 
 }  // namespace dd::game

@@ -12,6 +12,8 @@
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/bless_screens.h"
+#include "progression/fame_manager.h"
+#include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
 #include "progression/upgrade_manager.h"
 
@@ -131,6 +133,7 @@ void BuildProgressionWidgets(World& world) {
   BuildUpgradeScreen(world);
   BuildAutoMiningScreen(world);
   BuildRebornScreen(world);
+  BuildFameWidgets(world);
 }
 
 void BuildProgressionScreens(World& world) {
@@ -138,6 +141,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildBlessScreens(world);
 }
 
@@ -171,6 +175,7 @@ GameSceneExtension ProgressionSceneExtension() {
         }
       });
     }
+    AttachFame(gm);
   };
   return ext;
 }

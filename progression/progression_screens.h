@@ -81,9 +81,10 @@ inline constexpr double kWindowTweenSeconds = 0.3;
 inline constexpr double kWhiteFadeSeconds = 2.0;
 }  // namespace progression_ui
 
-// The widgets only. Windows, dots and the fade start hidden.
+// The widgets only (the fame screens too). Windows, dots and the fade start hidden.
 void BuildProgressionWidgets(platform::World& world);
-// The widgets, then the manager objects UpgradeManager, AutoMiningManager and RebornManager.
+// The widgets, then the manager objects UpgradeManager, AutoMiningManager, RebornManager and
+// FameManager.
 void BuildProgressionScreens(platform::World& world);
 
 // The extension that adds the progression screens to the game scene: it builds them, hands the

@@ -21,10 +21,6 @@ std::string Shipped(const char* file) { return *ReadTextFile(AssetDir() / "data"
 TEST(GameData, ShippedTablesHoldTogether) {
   GameData d = GameData::LoadFromDir(AssetDir());
   ASSERT_EQ(d.miners.size(), 17u);
-  ASSERT_EQ(d.hiringOddsByFameLevel.size(), 30u);
-  EXPECT_EQ(d.HiringOdds(1), (std::array<int, kGradeCnt>{70, 25, 3, 2, 0, 0}));
-  EXPECT_EQ(d.HiringOdds(0), d.HiringOdds(1)) << "below the table reads its first row";
-  EXPECT_EQ(d.HiringOdds(99), d.HiringOdds(30));
 
   // Each grade mines clearly more than the one below: damage per second and bag both grow.
   double prevDps = 0, prevBag = 0;
@@ -59,7 +55,7 @@ TEST(GameData, BadFilesAreRefusedByName) {
       {"a grade out of order", true, [](json& j) { j["miners"][5]["grade"] = "COMMON"; }, ".miners[5].grade"},
       {"no attack speed", true, [](json& j) { j["miners"][0]["attackSpeed"] = 0; }, ".miners[0].attackSpeed"},
       {"an unknown grade", true, [](json& j) { j["miners"][0]["grade"] = "EPIC"; }, "must be one of"},
-      {"a short odds row", true, [](json& j) { j["hiringOddsByFameLevel"][3].erase(0); }, ".hiringOddsByFameLevel[3]"},
+      {"five card backgrounds", true, [](json& j) { j["cardGradeBgSprites"].erase(0); }, ".cardGradeBgSprites"},
       {"no myth miner", true, [](json& j) { j["miners"].erase(16); }, "grade MYTH"},
       {"seven prices", false, [](json& j) { j["unlockPrices"].erase(0); }, ".unlockPrices"},
       {"a renamed chest", false, [](json& j) { j["treasureChest"]["objectName"] = "Chest"; }, ".treasureChest.objectName"},

@@ -105,7 +105,10 @@ TEST(GameEvents, PauseContinueGiveUpAndAClearedChallengeSayWhy) {
   {
     RunWorld g(3);
     g.db().stageDB.bestFloorArr[8] = 5;
-    g.stt().SetFameLv(30);
+    // A strong crew: the odds the fame system answers at its top level.
+    platform::Subscription fame = GM::_->queries.hiringOdds.Provide([](int) {
+      return std::optional<std::array<int, 6>>(std::array<int, 6>{0, 0, 0, 35, 50, 15});
+    });
     g.db().upgradeDB.upgIncPopulation.Lv = 7;
     g.stt().SetRedTicket(1);
     EventLog ev(GM::_->events);

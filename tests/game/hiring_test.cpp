@@ -2,6 +2,7 @@
 // the catalogue, and placing the crew.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,12 +33,19 @@ TEST(Hiring, KindsByGradeFollowTheTemplates) {
 TEST(Hiring, RollDrawsTheGradeOnTheRowTotalThenTheKind) {
   RunWorld g;
   const auto& kinds = g.employ().charaPrefArr;
-  for (int fameLv : {1, 15, 30}) {  // level 15 sums to 105; level 30 rolls myth miners
-    g.stt().SetFameLv(fameLv);
+  // Rows as the fame system answers them: mostly common, one adding up to 105, one with myths.
+  struct Row {
+    std::uint64_t seed;
+    std::array<int, kGradeCnt> weights;
+  };
+  for (const Row& row : {Row{1, {70, 25, 3, 2, 0, 0}}, Row{15, {5, 40, 35, 15, 9, 1}}, Row{30, {0, 0, 0, 35, 50, 15}}}) {
+    platform::Subscription fame = GM::_->queries.hiringOdds.Provide(
+        [w = row.weights](int) { return std::optional<std::array<int, kGradeCnt>>(w); });
     auto w = g.employ().GetRandomGradeArrByFame(0);
+    ASSERT_EQ(w, row.weights);
     int sum = 0;
     for (int x : w) sum += x;
-    platform::Random actual(fameLv), expected(fameLv);
+    platform::Random actual(row.seed), expected(row.seed);
     std::set<int> grades;
     for (int i = 0; i < 400; ++i) {
       EmployManager::GachaResult res = EmployManager::RollOne(actual, w, kinds);
@@ -49,23 +57,27 @@ TEST(Hiring, RollDrawsTheGradeOnTheRowTotalThenTheKind) {
       }
       auto [first, end] = EmployManager::KindRange(kinds, static_cast<GRADE>(grade));
       int kind = end - first > 1 ? expected.Range(first, end) : first;  // myth: no draw
-      ASSERT_EQ(ToInt(res.grade), grade) << "fame " << fameLv << " roll " << i;
-      ASSERT_EQ(res.kind, kind) << "fame " << fameLv << " roll " << i;
+      ASSERT_EQ(ToInt(res.grade), grade) << "row " << row.seed << " roll " << i;
+      ASSERT_EQ(res.kind, kind) << "row " << row.seed << " roll " << i;
       EXPECT_EQ(kinds[static_cast<std::size_t>(res.kind)].grade, res.grade);
       grades.insert(grade);
     }
-    EXPECT_EQ(actual.NextU64(), expected.NextU64()) << "the same number of draws, fame " << fameLv;
-    if (fameLv == 1) {
-      EXPECT_EQ(*grades.rbegin(), ToInt(GRADE::UNIQUE)) << "no legend or myth at fame 1";
+    EXPECT_EQ(actual.NextU64(), expected.NextU64()) << "the same number of draws, row " << row.seed;
+    if (row.seed == 1) {
+      EXPECT_EQ(*grades.rbegin(), ToInt(GRADE::UNIQUE)) << "no legend or myth without their weights";
     }
-    if (fameLv == 30) {
-      EXPECT_EQ(*grades.begin(), ToInt(GRADE::UNIQUE)) << "nothing below unique at fame 30";
+    if (row.seed == 30) {
+      EXPECT_EQ(*grades.begin(), ToInt(GRADE::UNIQUE)) << "nothing below unique without their weights";
     }
   }
+  // Without a fame system every miner is common.
+  EXPECT_EQ(g.employ().GetRandomGradeArrByFame(0), (std::array<int, kGradeCnt>{100, 0, 0, 0, 0, 0}));
 }
 
 TEST(Hiring, GradeChancesAndCrewSizeOnTheScreen) {
   RunWorld g;
+  platform::Subscription fame = GM::_->queries.hiringOdds.Provide(
+      [](int) { return std::optional<std::array<int, kGradeCnt>>(std::array<int, kGradeCnt>{70, 25, 3, 2, 0, 0}); });
   g.employ().ShowPopUp(false);
   EXPECT_EQ(g.TextOf("RandomGradeTableValTxt"),
             "70%\n<color=green>25%</color>\n<color=blue>3%</color>\n<color=purple>2%</color>\n"

@@ -2,6 +2,8 @@
 // and home again, run length and pause, give-up, and the challenge mine cleared and failed.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "game/localization.h"
@@ -161,7 +163,10 @@ TEST(PlayRun, GivingUpKeepsTheRecordButGivesNothing) {
 TEST(Challenge, ClearingTheFloorRaisesTheLevel) {
   RunWorld g(3);
   g.db().stageDB.bestFloorArr[8] = 5;
-  g.stt().SetFameLv(30);                        // a strong crew
+  // A strong crew: the odds the fame system answers at its top level.
+  platform::Subscription fame = GM::_->queries.hiringOdds.Provide([](int) {
+    return std::optional<std::array<int, 6>>(std::array<int, 6>{0, 0, 0, 35, 50, 15});
+  });
   g.db().upgradeDB.upgIncPopulation.Lv = 7;     // of 10 miners
   g.stt().SetRedTicket(1);
   int potions = g.stt().TimePotion(), gems = g.stt().GoldCoin();

@@ -1,0 +1,37 @@
+// deepdelve-services: runs the account and wallet service until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "services/options.h"
+#include "services/service.h"
+
+int main(int argc, char** argv) {
+  using namespace dd::services;
+  ServiceOptions options;
+  options.logToStderr = true;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  // The signals are taken by sigwait below; the service's threads inherit the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that hangs up mid-answer must not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  auto service = Service::Start(options, error);
+  if (!service) {
+    std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+    return 1;
+  }
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  service->Stop();
+  return 0;
+}

@@ -1,0 +1,92 @@
+// The account and wallet service: an HTTP server on cpp-httplib with its data in one SQLite file.
+// It speaks the plain envelope for the account routes and the encrypted form envelope for the
+// wallet, makes its own RSA key pair and envelope secrets at first start, and writes the
+// envelope settings the client reads. It binds to loopback unless told otherwise.
+//
+//   std::string error;
+//   auto service = Service::Start(options, error);   // serving on its own threads
+//   service->BaseUrl();                              // "http://127.0.0.1:<port>"
+//   service.reset();                                 // stops and joins
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dd::services {
+
+// Faults the service can inject into every answer, for tests of its clients.
+enum class Fault : int {
+  None = 0,
+  Timeout = 1,      // answer only after the fault delay (or when the service stops)
+  ServerError = 2,  // HTTP 503
+  Garbage = 3,      // HTTP 200 with a body that is not JSON
+  EmptyAnswer = 4,  // HTTP 200 with an empty body
+};
+
+struct ServiceOptions {
+  std::filesystem::path dataDir;
+  std::string bindAddress = "127.0.0.1";
+  int port = 0;     // 0: an ephemeral port
+  int threads = 0;  // worker threads; 0: one per core
+  int pbkdf2Iterations = 600000;
+  int rsaBits = 2048;
+  std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
+  std::int64_t resetCodeLifetimeSeconds = 15 * 60;
+  int resetCodeAttempts = 5;
+  // How far an encrypted envelope's timestamp may be from the service's clock.
+  std::int64_t envelopeWindowMillis = 5 * 60 * 1000;
+  // The command that delivers reset mails: program and arguments, run without a shell, with
+  // the message on its standard input. Empty: mails go to the outbox file of the data folder.
+  std::vector<std::string> mailCommand;
+  std::chrono::milliseconds mailCommandTimeout{10000};
+  // Unix milliseconds; empty: the system clock. Tests step their own.
+  std::function<std::int64_t()> clock;
+  bool logToStderr = false;
+  std::chrono::milliseconds faultDelay{20000};
+  Fault fault = Fault::None;
+};
+
+// Where the service keeps its files.
+struct DataLayout {
+  std::filesystem::path dir;
+  std::filesystem::path Database() const { return dir / "services.sqlite"; }
+  std::filesystem::path ServiceKey() const { return dir / "service_key.json"; }
+  std::filesystem::path EnvelopeSettings() const { return dir / "envelope.json"; }
+  std::filesystem::path Endpoint() const { return dir / "endpoint.json"; }
+  std::filesystem::path MailOutbox() const { return dir / "mail" / "outbox.txt"; }
+  std::filesystem::path Log() const { return dir / "services.log"; }
+};
+
+class Service {
+ public:
+  // Opens (or creates) the data folder and starts serving on worker threads of its own.
+  // Nothing, with the reason in `error`, when it cannot.
+  static std::unique_ptr<Service> Start(ServiceOptions options, std::string& error);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Stops accepting, ends waiting faults, finishes the running answers and joins. Idempotent.
+  void Stop();
+  int Port() const;
+  // "http://<bind address>:<port>", the base address of every route.
+  std::string BaseUrl() const;
+  DataLayout Layout() const;
+
+  // Applies `fault` to the next `count` answers, or to all of them while `count` is negative;
+  // Fault::None clears it.
+  void InjectFault(Fault fault, int count = -1);
+
+  struct Impl;
+
+ private:
+  explicit Service(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dd::services
