@@ -11,6 +11,7 @@
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/bless_screens.h"
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
@@ -143,6 +144,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
   world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildTimePieces(world);
+  BuildBlessScreens(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -153,6 +155,7 @@ GameSceneExtension ProgressionSceneExtension() {
     gm.ugm = ManagerHandle<UpgradeManager>(gm.world(), "UpgradeManager");
     gm.amm = ManagerHandle<AutoMiningManager>(gm.world(), "AutoMiningManager");
     gm.rbm = ManagerHandle<RebornManager>(gm.world(), "RebornManager");
+    AttachBless(gm);
     // Each subscription lives as long as its manager and reaches it through a handle.
     if (UpgradeManager* ugm = gm.ugm.Get()) {
       gm.events.itemsChanged.Subscribe(*ugm, [h = gm.ugm] {
