@@ -14,6 +14,9 @@
 #include "platform/ui/widgets.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/reborn_manager.h"
+#include "progression/skill_controller.h"
+#include "progression/skill_manager.h"
+#include "progression/skill_screens.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -152,6 +155,7 @@ void BuildProgressionWidgets(World& world) {
   BuildUpgradeScreen(world);
   BuildAutoMiningScreen(world);
   BuildRebornScreen(world);
+  BuildSkillWidgets(world);
 }
 
 void BuildProgressionScreens(World& world) {
@@ -159,6 +163,8 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  world.CreateObject("SkillManager").AddComponent<SkillManager>();
+  world.CreateObject("SkillController").AddComponent<SkillController>();
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -169,6 +175,7 @@ GameSceneExtension ProgressionSceneExtension() {
     gm.ugm = ManagerHandle<UpgradeManager>(gm.world(), "UpgradeManager");
     gm.amm = ManagerHandle<AutoMiningManager>(gm.world(), "AutoMiningManager");
     gm.rbm = ManagerHandle<RebornManager>(gm.world(), "RebornManager");
+    AttachSkills(gm);
     // Each subscription lives as long as its manager and reaches it through a handle.
     if (UpgradeManager* ugm = gm.ugm.Get()) {
       gm.events.itemsChanged.Subscribe(*ugm, [h = gm.ugm] {
