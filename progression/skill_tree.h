@@ -48,6 +48,8 @@ struct SkillTable {
   int skipBonusChestMinLevel = 4;
   int skipBonusOreChests = 30;
   int skipBonusTreasureChests = 10;
+
+  bool operator==(const SkillTable&) const = default;
 };
 
 inline constexpr const char* kSkillTableFile = "data/skills.json";
