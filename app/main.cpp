@@ -26,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
 #include "progression/progression_screens.h"
+#include "progression/skill_screens.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
   if (options->autoplayRuns > 0) {
     game::AutoplayOptions play;
     play.runs = options->autoplayRuns;
+    // The skills report what they did over the runs.
+    play.reportLines.push_back(game::SkillsFiredLine);
     game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
     world.SendApplicationQuit();
     std::fputs(summary.Format().c_str(), stdout);

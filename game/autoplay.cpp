@@ -147,6 +147,8 @@ AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, c
   Player player(world, loop, options, summary);
   for (int i = 0; i < options.runs; ++i)
     if (!player.PlayOne()) break;
+  for (const auto& line : options.reportLines)
+    if (line) summary.reports.push_back(line());
   return summary;
 }
 
@@ -170,6 +172,7 @@ std::string AutoplaySummary::Format() const {
                 static_cast<long long>(oreChests), static_cast<long long>(treasureChests), minesUnlocked,
                 static_cast<long long>(frames));
   s += line;
+  for (const std::string& r : reports) s += r + "\n";
   if (!stuck.empty()) s += "stopped early: " + stuck + "\n";
   return s;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct AutoplayOptions {
   bool unlockMines = true;
   // Frames one run may take, ticket waits included, before the player gives up as stuck.
   std::int64_t maxFramesPerRun = 60 * 60 * 15;
+  // Lines that systems above the core add to the summary (what they did over the runs), asked
+  // for once the runs are over.
+  std::vector<std::function<std::string()>> reportLines;
 };
 
 struct AutoplayRun {
@@ -37,6 +41,8 @@ struct AutoplaySummary {
   std::int64_t treasureChests = 0;
   int minesUnlocked = 0;
   std::int64_t frames = 0;
+  // The options' report lines, in their order.
+  std::vector<std::string> reports;
   // Set when a step could not be taken (a button missing or refused, a run that never ended).
   std::string stuck;
 

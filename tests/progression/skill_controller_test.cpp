@@ -336,3 +336,44 @@ TEST(SkillRun, TheChallengeMineFiresNoSkill) {
 
 }  // namespace
 }  // namespace dd::game
+
+namespace dd::game {
+namespace {
+
+// A whole run left to itself: every skill fires at least once, and each leaves its mark.
+TEST(SkillRun, InOneLongRunEverySkillFiresAndDoesWhatItSays) {
+  DB db = SkillWorld::Save(2, 4, 2);
+  db.upgradeDB.upgIncTimer.Lv = 27;       // 300 s
+  db.rebornDB.upgDecSkillTime.Lv = 30;    // 54 - 30 = a skill every 25 s
+  SkillWorld g(db, 3);
+  const float atk = 0.0f;
+  ASSERT_FLOAT_EQ(g.totals().ExtraAtkPer(), atk);
+  g.StartOreRun();
+  const int oreBefore = g.play().Tally(Enum::RWD::ORE1);
+  bool sawBuff = false, backAfterBuff = false;
+  std::int64_t frames = 0;
+  while (GM::_->gameState == GameState::PLAY && frames++ < 60 * 400) {
+    g.Frames(1);
+    if (g.skc().isActiveBuff) {
+      sawBuff = sawBuff || (g.totals().ExtraAtkPer() > atk && g.totals().ExtraMovSpdPer() > 0.0f &&
+                            g.totals().ExtraAtkSpdPer() > 0.0f);
+      backAfterBuff = false;
+    } else if (sawBuff) {
+      backAfterBuff = g.totals().ExtraAtkPer() == atk && g.totals().ExtraMovSpdPer() == 0.0f;
+    }
+  }
+  ASSERT_EQ(GM::_->gameState, GameState::TIMEOVER);
+  EXPECT_GE(g.skc().FiredCount(SkillCate::Attack), 1);
+  EXPECT_GE(g.skc().FiredCount(SkillCate::Buff), 1);
+  EXPECT_GE(g.skc().FiredCount(SkillCate::Skip), 1);
+  EXPECT_GE(g.skc().Earthquakes(), 1);
+  EXPECT_GT(g.play().Tally(Enum::RWD::ORE1), oreBefore);
+  EXPECT_TRUE(sawBuff) << "attack and both speeds rose during a buff";
+  EXPECT_TRUE(backAfterBuff) << "and fell back after it";
+  EXPECT_GE(g.skc().FloorsSkipped(), 3);
+  EXPECT_GT(g.skc().SecondsSpentBySkips(), 0);
+  EXPECT_FALSE(g.skc().AnySkillRunning());
+}
+
+}  // namespace
+}  // namespace dd::game
