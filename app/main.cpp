@@ -27,6 +27,7 @@
 #include "platform/wall_clock.h"
 #include "progression/progression_screens.h"
 #include "progression/skill_screens.h"
+#include "progression/skill_view.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     // The game's art and the ore field in the run HUD.
     scene = game::WithFieldView(std::move(scene));
+    // The skills' shake, cracks, meteors and portal over the field, and the skill icons.
+    scene = game::WithSkillView(std::move(scene));
     scene.extensions.push_back(SynthesisedSounds(*audio));
   }
   scene.extensions.push_back(app::ShellDialogs());

@@ -2,6 +2,8 @@
 // manager and controller to the hub.
 #include "progression/skill_screens.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "game/game_hub.h"
@@ -85,6 +87,15 @@ void BuildSkillHud(World& w) {
     const std::string name = sui::GradeIntroName(g);
     AnimateChild(w, name, sui::kGradeIntroMsgBar, kBannerTweenSeconds, false);
     AnimateChild(w, name, sui::kGradeIntroChara, kBannerTweenSeconds, false);
+    // Each grade's banner wears the grade's colour.
+    const ui::Color c = sui::GradeColor(g);
+    if (auto* bar = FindUnder<ui::Panel>(w, name, sui::kGradeIntroMsgBar)) {
+      bar->style.border = c;
+      bar->style.borderWidth = 3.0f;
+      bar->style.fill = {c.r * 0.25f, c.g * 0.25f, c.b * 0.25f, 0.85f};
+    }
+    if (auto* t = FindUnder<ui::Text>(w, name, sui::kGradeIntroTitleTxt)) t->color = c;
+    if (auto* img = FindUnder<ui::Image>(w, name, sui::kGradeIntroChara)) img->color = c;
   }
   if (GameObject* o = root->FindDescendant(sui::kAllClearBonusBanner)) Animate(*o, kBannerTweenSeconds, false);
   for (const char* name : {sui::kSkipTimerLossTxt, sui::kSkipCoolTimeLossTxt})
@@ -125,6 +136,14 @@ const char* CateIconSprite(SkillCate cate) {
     case SkillCate::Skip: return "skill_skip";
   }
   return "";
+}
+
+platform::ui::Color GradeColor(int grade) {
+  static constexpr std::array<platform::ui::Color, kSkillGradeCnt> kColors{{
+      {0.93f, 0.93f, 0.89f, 1.0f}, {0.38f, 0.86f, 0.47f, 1.0f}, {0.35f, 0.59f, 1.0f, 1.0f},
+      {0.73f, 0.43f, 1.0f, 1.0f},  {1.0f, 0.64f, 0.19f, 1.0f},  {1.0f, 0.28f, 0.25f, 1.0f},
+  }};
+  return kColors[static_cast<std::size_t>(std::clamp(grade, 0, kSkillGradeCnt - 1))];
 }
 
 std::string GradeIntroName(int grade) { return "SkillGradeIntro" + std::to_string(grade); }

@@ -9,6 +9,7 @@
 #include "game/game_scene.h"
 #include "game/scene_extension.h"
 #include "platform/scene.h"
+#include "platform/ui/widgets.h"
 #include "progression/skill_tree.h"
 
 namespace dd::game {
@@ -64,6 +65,9 @@ inline constexpr const char* kSkipFallIn = "SkipFallIn";
 inline constexpr const char* kSkipChestShowerEF = "SkipChestShowerEF";
 inline constexpr const char* kSkipTimerLossEF = "SkipTimerLossEF";
 inline constexpr const char* kSkipCoolTimeLossEF = "SkipCoolTimeLossEF";
+
+// The colour of a grade (COMMON..MYTH) on banners and effects.
+platform::ui::Color GradeColor(int grade);
 
 // Lengths of the tweens, in game seconds.
 inline constexpr double kCameraShakeSeconds = 1.6;
