@@ -16,10 +16,10 @@
 #include "game/presentation_screens.h"
 #include "game/save/db.h"
 #include "game/stage_manager.h"
+#include "platform/random.h"
 #include "progression/progression_links.h"
 #include "progression/skill_manager.h"
 #include "progression/skill_screens.h"
-#include "platform/random.h"
 
 namespace dd::game {
 

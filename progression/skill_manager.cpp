@@ -196,9 +196,13 @@ void SkillManager::DisplaySkillDetail(int idx, SkillCate cate) {
     case SkillCate::Buff: Write(descTxt, BuffSkillTree::GetDescription(idx)); break;
     case SkillCate::Skip: Write(descTxt, SkipSkillTree::GetDescription(idx)); break;
   }
+  UpdateLearnBtn();
+}
+
+void SkillManager::UpdateLearnBtn() {
   const SkillTreeDB* db = TreeDb();
-  const int lv = db ? TreeLevel(*db, cate) : 1;
-  if (auto* b = learnBtn.Get()) b->SetVisible(idx >= lv);
+  const int lv = db ? TreeLevel(*db, curSelectCate) : 1;
+  if (auto* b = learnBtn.Get()) b->SetVisible(curSelectIdx >= lv);
 }
 
 void SkillManager::OnClickLearnSkill() {
@@ -261,8 +265,8 @@ void SkillManager::ResetAllTrees() {
   if (refund > 0) GrantAndShowRewards({{Enum::RWD::SKILLPOTION, refund}}, false);
   db->Init();
   UpdateUI();
-  // The screen's selection follows the reset (a learned node's button comes back).
-  DisplaySkillDetail(curSelectIdx, curSelectCate);
+  // The selected node may be unlearned now: its learn button comes back.
+  UpdateLearnBtn();
 }
 
 void SkillManager::UpdateUI() {

@@ -81,6 +81,8 @@ class SkillManager : public platform::Component {
  private:
   platform::Routine CoStart();
   void BindNodes(SkillCate cate, const char* iconSprite);
+  // The learn button shows while the selected node is not learned yet.
+  void UpdateLearnBtn();
 };
 
 }  // namespace dd::game

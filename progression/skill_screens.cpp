@@ -76,7 +76,7 @@ void BuildSkillWindow(World& w) {
   AnimateChild(w, sui::kSkillWindow, sui::kSkillLearnEF, 0.8, true);
   // The menu entry sits on the menu's board (or on the window when the scene has no menu).
   GameObject* menu = w.FindAny(presentation_ui::kMenuPopUp);
-  ui::CreateWidget<ui::Button>(w, sui::kMenuSkillBtn, menu ? menu : window);
+  ui::CreateWidget<ui::Button>(w, sui::kMenuSkillBtn, menu ? menu : window).label = "Skills";
 }
 
 void BuildSkillHud(World& w) {
