@@ -334,12 +334,6 @@ TEST(SkillRun, TheChallengeMineFiresNoSkill) {
   EXPECT_FALSE(g.Shown(sui::kSkillCoolTimeObj));
 }
 
-}  // namespace
-}  // namespace dd::game
-
-namespace dd::game {
-namespace {
-
 // A whole run left to itself: every skill fires at least once, and each leaves its mark.
 TEST(SkillRun, InOneLongRunEverySkillFiresAndDoesWhatItSays) {
   DB db = SkillWorld::Save(2, 4, 2);

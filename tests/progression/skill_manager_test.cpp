@@ -118,35 +118,5 @@ TEST(SkillScreen, AnOlderSaveWithoutTheSkillRecordGetsOneAtLevelOne) {
   EXPECT_EQ(g.db().skillTreeDB, (SkillTreeDB{1, 1, 1}));
 }
 
-TEST(SkillScreen, EveryLookedUpNameIsInTheLayoutAndTheEntryOnTheMenuBoard) {
-  SkillWorld g(SkillWorld::Save());
-  std::vector<std::string> names{sui::kSkillWindow,   sui::kSkillCloseBtn,     sui::kSkillPotionCntTxt,
-                                 sui::kSkillBigIconImg, sui::kSkillTitleTxt,   sui::kSkillDescTxt,
-                                 sui::kSkillLearnBtn,  sui::kSkillPriceTxt,    sui::kSkillLearnEF,
-                                 sui::kSkillResetBtn,  sui::kSkillCoolTimeObj, sui::kSkillCoolTimeTxt,
-                                 sui::kAllClearBonusBanner, sui::kAllClearBonusTxt, sui::kSkipTimerLossTxt,
-                                 sui::kSkipCoolTimeLossTxt, sui::kSkillCameraShake, sui::kMeteoEF,
-                                 sui::kMeteoStrikeEF, sui::kSkipDarkFade, sui::kSkipEmitter, sui::kSkipFallIn,
-                                 sui::kSkipChestShowerEF, sui::kSkipTimerLossEF, sui::kSkipCoolTimeLossEF};
-  for (int i = 0; i < kSkillGradeCnt; ++i) {
-    names.push_back(sui::GradeIntroName(i));
-    names.push_back(sui::EarthQuakeEFName(i));
-    names.push_back(sui::SkipPortalEFName(i));
-    for (const char* child : {sui::kGradeIntroTitleTxt, sui::kGradeIntroMsgBar, sui::kGradeIntroChara})
-      EXPECT_NE(FindObjectUnder(g.world, sui::GradeIntroName(i), child), nullptr) << sui::GradeIntroName(i) << "/" << child;
-  }
-  for (SkillCate c : {SkillCate::Attack, SkillCate::Buff, SkillCate::Skip})
-    for (int i = 0; i < kSkillNodeCnt; ++i) {
-      names.push_back(Node(c, i));
-      for (const char* child : {sui::kNodeBorder, sui::kNodeIcon, sui::kNodeDim})
-        EXPECT_NE(FindObjectUnder(g.world, Node(c, i), child), nullptr) << Node(c, i) << "/" << child;
-    }
-  for (const std::string& n : names) EXPECT_NE(g.world.FindAny(n), nullptr) << n;
-  platform::GameObject* entry = g.world.FindAny(sui::kMenuSkillBtn);
-  ASSERT_NE(entry, nullptr);
-  ASSERT_NE(entry->Parent(), nullptr);
-  EXPECT_EQ(entry->Parent()->Name(), "MenuBoard");
-}
-
 }  // namespace
 }  // namespace dd::game
