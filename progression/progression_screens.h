@@ -83,7 +83,8 @@ inline constexpr double kWhiteFadeSeconds = 2.0;
 
 // The widgets only. Windows, dots and the fade start hidden.
 void BuildProgressionWidgets(platform::World& world);
-// The widgets, then the manager objects UpgradeManager, AutoMiningManager and RebornManager.
+// The widgets, then the manager objects UpgradeManager, AutoMiningManager and RebornManager, and
+// the skills' SkillManager and SkillController.
 void BuildProgressionScreens(platform::World& world);
 
 // The extension that adds the progression screens to the game scene: it builds them, hands the
