@@ -27,6 +27,8 @@
 #include "platform/wall_clock.h"
 #include "progression/fame_manager.h"
 #include "progression/progression_screens.h"
+#include "progression/skill_screens.h"
+#include "progression/skill_view.h"
 
 namespace {
 
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     // The game's art and the ore field in the run HUD.
     scene = game::WithFieldView(std::move(scene));
+    // The skills' shake, cracks, meteors and portal over the field, and the skill icons.
+    scene = game::WithSkillView(std::move(scene));
     scene.extensions.push_back(SynthesisedSounds(*audio));
   }
   scene.extensions.push_back(app::ShellDialogs());
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
     // Between runs the player claims the fame missions; the summary ends with the fame reached.
     play.afterRun.push_back(game::AutoplayClaimMissions);
     play.report.push_back(game::FameSummaryLine);
+    // The skills report what they did over the runs.
+    play.report.push_back(game::SkillsFiredLine);
     game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
     world.SendApplicationQuit();
     std::fputs(summary.Format().c_str(), stdout);

@@ -1,5 +1,6 @@
 // Frame time of a full run field (50 miners, 100 blocks, effects in flight) with the run HUD
-// over it, drawn by SDL's software renderer (the slowest renderer the game may get); the field
+// over it, drawn by SDL's software renderer (the slowest renderer the game may get), also with
+// skills firing over it (an earthquake, a meteor on every block each second, a buff); the field
 // view alone into a recording context (its own cost, without rasterising); and the start-up
 // time from nothing to the first drawn frame (art made, scene built, home screen drawn); and the
 // synthesis of every sound.
@@ -7,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,11 @@
 #include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
 #include "platform/wall_clock.h"
+#include "progression/progression_screens.h"
+#include "progression/skill_controller.h"
+#include "progression/skill_view.h"
+#include "game/save/data_manager.h"
+#include "game/game_hub.h"
 
 namespace {
 
@@ -55,10 +63,13 @@ struct FullField {
   platform::FrameLoop loop{world};
   bool ok = false;
 
-  FullField() {
-    game::RegisterGameScene(world, game::GameSceneSettings{});
+  // `skills`: the progression systems join the scene, with every skill tree at level 4.
+  explicit FullField(bool skills = false) {
+    game::RegisterGameScene(world, skills ? game::WithProgression(game::GameSceneSettings{}) : game::GameSceneSettings{});
     world.LoadScene(game::kGameSceneName);
     loop.RunFrames(2);
+    if (skills && game::DM::_ != nullptr && game::DM::_->DB() != nullptr)
+      game::DM::_->DB()->skillTreeDB = game::SkillTreeDB{4, 4, 4};
     ok = Tap(world, loop, "", "GameStartBtn") && Tap(world, loop, "StgInfo1", "EnterBtn") &&
          Tap(world, loop, "", "EmployPlayBtn") && Tap(world, loop, "", "GachaPlayBtn");
     game::MineManager* mine = world.FindComponent<game::MineManager>("MineManager");
@@ -131,6 +142,51 @@ void BM_FullFieldWithHud(benchmark::State& state) {
   state.counters["blocks"] = view.Stats().blocks;
 }
 BENCHMARK(BM_FullFieldWithHud)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same field while skills fire: every ten seconds an earthquake with its ten-second meteor
+// shower (a meteor onto each of the 100 blocks every second) and a buff that sets every miner
+// alight; the skill view draws over the field.
+void BM_FullFieldWithSkills(benchmark::State& state) {
+  EnsureArt();
+  game::RegisterSkillArt(ui::SpriteLibrary::Shared());
+  FullField f(true);
+  game::SkillController* skc = game::GM::_ ? game::GM::_->skc.Get() : nullptr;
+  if (!f.ok || skc == nullptr) {
+    state.SkipWithError("could not start a run with skills");
+    return;
+  }
+  // Only the skills fired below: the random pick could skip the floor away.
+  skc->StopActiveSkill();
+  SoftwareTarget target(540, 960);
+  platform::sdl::SdlDrawContext dc(target.renderer);
+  game::view::FieldView view;
+  game::SkillView skills;
+  std::int64_t frame = 0;
+  int meteors = 0;
+  for (auto _ : state) {
+    if (frame++ % 600 == 0) {
+      skc->FireSkill(game::SkillCate::Attack);
+      skc->FireSkill(game::SkillCate::Buff);
+    }
+    f.loop.RunFrames(1);
+    dc.BeginFrame();
+    SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target.renderer);
+    const ui::Rect shaken = skills.Shaken(f.world, kField);
+    view.Draw(dc, f.world, shaken);
+    skills.Draw(dc, f.world, shaken, 1.0f);
+    if (platform::GameObject* root = f.world.FindAny(game::kUiRootName))
+      if (auto* uiRoot = root->GetComponent<ui::UiRoot>()) ui::PaintUiRoot(dc, *uiRoot);
+    SDL_RenderFlush(target.renderer);
+    meteors = std::max(meteors, skills.LastStats().meteors);
+  }
+  state.counters["miners"] = view.Stats().miners;
+  state.counters["blocks"] = view.Stats().blocks;
+  state.counters["flames"] = view.Stats().flames;
+  state.counters["meteors_max"] = meteors;
+  state.counters["skills_fired"] = skc->FiredCount(game::SkillCate::Attack) + skc->FiredCount(game::SkillCate::Buff);
+}
+BENCHMARK(BM_FullFieldWithSkills)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_FieldViewRecording(benchmark::State& state) {
   EnsureArt();

@@ -16,6 +16,9 @@
 #include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
 #include "progression/time_piece_screen.h"
+#include "progression/skill_controller.h"
+#include "progression/skill_manager.h"
+#include "progression/skill_screens.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -135,6 +138,7 @@ void BuildProgressionWidgets(World& world) {
   BuildAutoMiningScreen(world);
   BuildRebornScreen(world);
   BuildFameWidgets(world);
+  BuildSkillWidgets(world);
 }
 
 void BuildProgressionScreens(World& world) {
@@ -145,6 +149,8 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildTimePieces(world);
   BuildBlessScreens(world);
+  world.CreateObject("SkillManager").AddComponent<SkillManager>();
+  world.CreateObject("SkillController").AddComponent<SkillController>();
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -156,6 +162,7 @@ GameSceneExtension ProgressionSceneExtension() {
     gm.amm = ManagerHandle<AutoMiningManager>(gm.world(), "AutoMiningManager");
     gm.rbm = ManagerHandle<RebornManager>(gm.world(), "RebornManager");
     AttachBless(gm);
+    AttachSkills(gm);
     // Each subscription lives as long as its manager and reaches it through a handle.
     if (UpgradeManager* ugm = gm.ugm.Get()) {
       gm.events.itemsChanged.Subscribe(*ugm, [h = gm.ugm] {

@@ -83,8 +83,8 @@ inline constexpr double kWhiteFadeSeconds = 2.0;
 
 // The widgets only (the fame screens too). Windows, dots and the fade start hidden.
 void BuildProgressionWidgets(platform::World& world);
-// The widgets, then the manager objects UpgradeManager, AutoMiningManager, RebornManager and
-// FameManager.
+// The widgets, then the manager objects UpgradeManager, AutoMiningManager, RebornManager,
+// FameManager, the skills' SkillManager and SkillController, and those of the later systems.
 void BuildProgressionScreens(platform::World& world);
 
 // The extension that adds the progression screens to the game scene: it builds them, hands the
