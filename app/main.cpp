@@ -24,7 +24,9 @@
 #include "platform/sdl/app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/settings_store.h"
+#include "platform/ui/sprites.h"
 #include "platform/wall_clock.h"
+#include "progression/deco_art.h"
 #include "progression/progression_screens.h"
 
 namespace {
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     // The game's art and the ore field in the run HUD.
     scene = game::WithFieldView(std::move(scene));
+    game::RegisterDecoArt(platform::ui::SpriteLibrary::Shared());
     scene.extensions.push_back(SynthesisedSounds(*audio));
   }
   scene.extensions.push_back(app::ShellDialogs());

@@ -10,6 +10,7 @@
 namespace dd::game {
 
 struct UpgradeFormat;
+struct UpgradeMushFormat;
 class UIManager;
 
 namespace proglink {
@@ -38,6 +39,10 @@ std::string L(const std::string& key);
 // max-level or not-enough warning, else plays `sfx`, shows the completion notice, pays and
 // raises the level. Returns whether the level was bought. The caller refreshes its screen.
 bool BuyNextLevel(UpgradeFormat& upg, SFX sfx);
+// The same for a level paid in mushrooms: the count is the player's mushrooms of `NeedMush`,
+// paid through their cell. Mushroom levels are not upgrades of the upgrade mission, so nothing
+// is announced on upgradeBought.
+bool BuyNextMushLevel(UpgradeMushFormat& upg, SFX sfx);
 
 }  // namespace proglink
 }  // namespace dd::game

@@ -10,6 +10,7 @@
 #include "game/presentation_screens.h"
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
+#include "progression/alchemy_screens.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/reborn_manager.h"
 #include "progression/upgrade_manager.h"
@@ -137,6 +138,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("UpgradeManager").AddComponent<UpgradeManager>();
   world.CreateObject("AutoMiningManager").AddComponent<AutoMiningManager>();
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
+  BuildAlchemyScreens(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -168,6 +170,7 @@ GameSceneExtension ProgressionSceneExtension() {
         }
       });
     }
+    AttachAlchemyScreens(gm);
   };
   return ext;
 }
