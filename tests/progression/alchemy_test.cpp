@@ -14,6 +14,7 @@
 #include "progression/alchemy_manager.h"
 #include "progression/alchemy_screens.h"
 #include "progression/mushroom_manager.h"
+#include "progression/reborn_manager.h"
 #include "progression/support/progression_fixture.h"
 #include "progression/transcend_manager.h"
 
@@ -254,4 +255,14 @@ TEST(AlchemyScreen, OwnedDecorationsStandAtHomeFromTheStartAndAddUpInTheTotals) 
   EXPECT_EQ(st.RawPopulation(), 3 + 25);
   EXPECT_EQ(st.IncFame(), 3);
   EXPECT_FALSE(GM::_->tsm->IsLocked()) << "the third decoration stands: transcend is open";
+
+  // A rebirth takes every decoration away, from the home scene and from the totals.
+  ApplyRebirth(g.db(), 0.5f, 0.4f, true);
+  GM::_->ReloadScene();
+  g.Frames(3);
+  for (int id = 0; id < Enum::DECO_CNT; ++id) EXPECT_FALSE(g.On(aui::HomeDecoName(id))) << id;
+  EXPECT_FLOAT_EQ(GM::_->sttm->ExtraMovSpdPer(), 0.0f);
+  EXPECT_EQ(GM::_->sttm->RawPopulation(), 3);
+  EXPECT_EQ(GM::_->sttm->IncFame(), 0);
+  EXPECT_TRUE(GM::_->tsm->IsLocked());
 }
