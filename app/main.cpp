@@ -26,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/ui/sprites.h"
 #include "platform/wall_clock.h"
+#include "progression/alchemy_data.h"
 #include "progression/deco_art.h"
 #include "progression/progression_screens.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   // The run's data must be there before the scene is built; a bad file stops the game here.
   try {
     (void)game::GameData::Get();
+    (void)game::AlchemyRecipeTable();
   } catch (const game::GameDataError& e) {
     std::fprintf(stderr, "deepdelve: %s\n", e.what());
     return 1;
