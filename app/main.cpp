@@ -24,8 +24,11 @@
 #include "platform/sdl/app.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/settings_store.h"
+#include "platform/ui/sprites.h"
 #include "platform/wall_clock.h"
 #include "progression/fame_manager.h"
+#include "progression/alchemy_data.h"
+#include "progression/deco_art.h"
 #include "progression/progression_screens.h"
 #include "progression/skill_screens.h"
 #include "progression/skill_view.h"
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
   // The run's data must be there before the scene is built; a bad file stops the game here.
   try {
     (void)game::GameData::Get();
+    (void)game::AlchemyRecipeTable();
   } catch (const game::GameDataError& e) {
     std::fprintf(stderr, "deepdelve: %s\n", e.what());
     return 1;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
     scene = game::WithFieldView(std::move(scene));
     // The skills' shake, cracks, meteors and portal over the field, and the skill icons.
     scene = game::WithSkillView(std::move(scene));
+    game::RegisterDecoArt(platform::ui::SpriteLibrary::Shared());
     scene.extensions.push_back(SynthesisedSounds(*audio));
   }
   scene.extensions.push_back(app::ShellDialogs());

@@ -41,6 +41,26 @@ bool BuyNextLevel(UpgradeFormat& upg, SFX sfx, UpgradeCount count) {
   return true;
 }
 
+bool BuyNextMushLevel(UpgradeMushFormat& upg, SFX sfx) {
+  StatusDB* stt = Status();
+  if (stt == nullptr) return false;
+  if (upg.IsMax()) {
+    WarningKey("UI_MaxLvMsg");
+    return false;
+  }
+  const int idx = ToInt(upg.NeedMush);
+  const auto& mush = stt->MsrArr();
+  if (idx < 0 || static_cast<std::size_t>(idx) >= mush.size() || mush[static_cast<std::size_t>(idx)] < upg.Price) {
+    WarningKey("UI_NotEnoughItemMsg");
+    return false;
+  }
+  Sfx(sfx);
+  NoticeKey("UI_UpgradeCompleteMsg");
+  stt->SetMsrArr(idx, -upg.Price);
+  upg.Lv = SaturatingAdd(upg.Lv, 1);
+  return true;
+}
+
 std::string L(const std::string& key) { return Localize(key); }
 
 }  // namespace dd::game::proglink

@@ -10,6 +10,7 @@
 namespace dd::game {
 
 struct UpgradeFormat;
+struct UpgradeMushFormat;
 class UIManager;
 
 namespace proglink {
@@ -43,6 +44,10 @@ enum class UpgradeCount : int { Counted = 0, Uncounted = 1 };
 // raises the level (announcing it unless `count` is Uncounted). Returns whether the level was
 // bought. The caller refreshes its screen.
 bool BuyNextLevel(UpgradeFormat& upg, SFX sfx, UpgradeCount count = UpgradeCount::Counted);
+// The same for a level paid in mushrooms: the count is the player's mushrooms of `NeedMush`,
+// paid through their cell. Mushroom levels are not upgrades of the upgrade mission, so nothing
+// is announced on upgradeBought.
+bool BuyNextMushLevel(UpgradeMushFormat& upg, SFX sfx);
 
 }  // namespace proglink
 }  // namespace dd::game

@@ -10,6 +10,7 @@
 #include "game/presentation_screens.h"
 #include "platform/sprite.h"
 #include "platform/ui/widgets.h"
+#include "progression/alchemy_screens.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/bless_screens.h"
 #include "progression/fame_manager.h"
@@ -151,6 +152,7 @@ void BuildProgressionScreens(World& world) {
   BuildBlessScreens(world);
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("SkillController").AddComponent<SkillController>();
+  BuildAlchemyScreens(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -187,6 +189,7 @@ GameSceneExtension ProgressionSceneExtension() {
     AttachFame(gm);
     // After automatic mining, so that the time pieces tick after it.
     AttachTimePieces(gm);
+    AttachAlchemyScreens(gm);
   };
   return ext;
 }

@@ -70,6 +70,14 @@ bool UpgradeScreen::Buy(UpgradeFormat& upg) {
   return true;
 }
 
+bool UpgradeScreen::Buy(UpgradeMushFormat& upg) {
+  if (!CanBuy()) return false;
+  if (!proglink::BuyNextMushLevel(upg, buySfx_)) return false;
+  UpdateDataAndUI();
+  OnLevelBought();
+  return true;
+}
+
 void UpgradeScreen::Write(const platform::Handle<ui::Text>& txt, std::string s) {
   if (auto* t = txt.Get()) t->SetText(std::move(s));
 }

@@ -71,6 +71,8 @@ class UpgradeScreen : public platform::Component {
   // sound, shows the completion notice, pays, raises the level (counted as PurchaseCount says),
   // refreshes the screen and runs OnLevelBought. Returns whether the level was bought.
   bool Buy(UpgradeFormat& upg);
+  // The same for a level paid in mushrooms (not counted as an upgrade of the upgrade mission).
+  bool Buy(UpgradeMushFormat& upg);
 
   static void Write(const platform::Handle<platform::ui::Text>& txt, std::string s);
   static void SetActive(const platform::Handle<platform::GameObject>& obj, bool on);
