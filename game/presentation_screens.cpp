@@ -105,6 +105,12 @@ void ArrangeMenuEntries(World& world) {
     if (b->label.empty()) b->label = CaptionOf(entry->Name());
     ++used;
   }
+  // The board grows downwards and upwards (it is centred) to hold every row of entries.
+  if (auto* panel = board->GetComponent<ui::Widget>()) {
+    const int rows = (used + kMenuColumns - 1) / kMenuColumns;
+    const float need = kMenuCellY + kMenuStepY * static_cast<float>(rows) - (kMenuStepY - kMenuCellH) + kMenuCellX;
+    panel->rect.size.y = std::max(panel->rect.size.y, need);
+  }
 }
 
 }  // namespace dd::game
