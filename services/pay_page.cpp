@@ -90,7 +90,7 @@ std::string OrderPage(const Order& o, const std::string& token, bool inApp) {
   switch (o.status) {
     case OrderStatus::Pending:
       body += "\">Waiting for payment</dd></dl>"
-              "<form method=\"post\" action=\"" + std::string(paths::kPayPage) + Escape(o.id) + "\">"
+              "<form method=\"post\" action=\"../" + Escape(o.id) + "\">"
               "<input type=\"hidden\" name=\"token\" value=\"" + Escape(token) + "\">"
               "<button class=\"pay\" type=\"submit\" name=\"action\" value=\"pay\">Pay " + Escape(amount) +
               " (test)</button>"
@@ -170,7 +170,7 @@ class PayPage {
         c_.store->SettleOrder(id, action == "pay" ? OrderStatus::Paid : OrderStatus::Failed);
         // After the post, the page again: a reload shows the state instead of posting twice.
         res.status = 303;
-        res.set_header("Location", std::string(paths::kPayPage) + id + "/" + token);
+        res.set_header("Location", id + "/" + token);
         res.set_content("", "text/plain");
       } catch (const std::exception& e) {
         c_.log->Warning(std::string(paths::kPayPage) + id + " failed: " + e.what());

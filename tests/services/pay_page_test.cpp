@@ -27,6 +27,8 @@ TEST_F(PayPageTest, ThePageShowsTheGoodTheAmountTheCurrencyAndThatNoMoneyMoves) 
     EXPECT_TRUE(Has(html, "PayPal"));
     EXPECT_TRUE(Has(html, "name=\"token\" value=\"" + order.token + "\""));
     EXPECT_TRUE(Has(html, "value=\"pay\"") && Has(html, "value=\"cancel\""));
+    // The form posts to "/hpay/pay/<order id>", relative to the page (a proxy may add a prefix).
+    EXPECT_TRUE(Has(html, "<form method=\"post\" action=\"../" + order.orderId + "\">"));
     // Self-contained: no scripts, nothing fetched from elsewhere.
     EXPECT_FALSE(Has(html, "<script"));
     EXPECT_FALSE(Has(html, "src=") || Has(html, "http://") || Has(html, "https://") || Has(html, "<link"));
@@ -68,7 +70,8 @@ TEST_F(PayPageTest, PayingAndCancellingThroughThePageSettleAnOrderOnce) {
   auto r = PostPage(paid.orderId, paid.token, "pay");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 303);
-  EXPECT_EQ(r->get_header_value("Location"), paid.path);
+  // Relative to the post's address, so that a path prefix of a proxy is kept.
+  EXPECT_EQ(r->get_header_value("Location"), paid.orderId + "/" + paid.token);
   auto page = GetPage(paid.path + "?uniwebview=1")->body;
   EXPECT_TRUE(Has(page, "Paid"));
   EXPECT_FALSE(Has(page, "<form")) << "a settled order offers no buttons";
