@@ -17,6 +17,13 @@ enum class ResultCode : int {
   NotSignedIn = 1002207,      // the account has no sign-in that is still valid
   InvalidInput = 1002400,     // a field is missing, malformed or out of bounds
   BadEnvelope = 1002401,      // an encrypted envelope that fails its checks
+  UnknownConfig = 1003400,    // no remote configuration under that key
+  NotPublishable = 1003401,   // the configuration is the operator's data file, not writable by clients
+  OrderNotPaid = 1003402,     // a claim of an order that is pending or failed
+  NotYourOrder = 1003403,     // a claim or consumption of another account's order or purchase
+  NoSuchOrder = 1003404,      // no order or purchase with that id
+  NoSuchGood = 1003405,       // no good of the shop sells that count at that amount in that currency
+  UnknownProduct = 1003406,   // the sandbox store does not sell that product id
 };
 
 // The message that goes with a code.
@@ -31,6 +38,13 @@ constexpr std::string_view MessageOf(ResultCode code) {
     case ResultCode::NotSignedIn: return "Please sign in again";
     case ResultCode::InvalidInput: return "Invalid input";
     case ResultCode::BadEnvelope: return "The request could not be read";
+    case ResultCode::UnknownConfig: return "No such configuration";
+    case ResultCode::NotPublishable: return "The configuration is published by the operator";
+    case ResultCode::OrderNotPaid: return "The order is not paid";
+    case ResultCode::NotYourOrder: return "The order belongs to another account";
+    case ResultCode::NoSuchOrder: return "No such order";
+    case ResultCode::NoSuchGood: return "The good, its amount or its currency does not match the shop";
+    case ResultCode::UnknownProduct: return "No such store product";
   }
   return "Error";
 }

@@ -1,5 +1,5 @@
 // What the routes share: the settings, the clock, the log, the store, the envelope keys and
-// the mail hook of one running service.
+// the mail hook, the shop's data and the receipt key of one running service.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,8 @@
 
 #include "services/envelope_keys.h"
 #include "services/mail_hook.h"
+#include "services/payment_data.h"
+#include "services/receipt_signer.h"
 #include "services/sealed_envelope.h"
 #include "services/service.h"
 #include "services/service_log.h"
@@ -26,6 +28,9 @@ struct ServiceContext {
   EnvelopeKeys keys;
   ReplayGuard replay;
   std::unique_ptr<MailHook> mail;
+  PaymentData payment;
+  std::unique_ptr<ReceiptSigner> receipts;
+  std::string publicUrl;  // the base of pay page and icon addresses, without a trailing '/'
 
   std::int64_t NowMillis() const {
     if (options.clock) return options.clock();

@@ -82,6 +82,36 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
     return false;
   o.envelopeWindowMillis = windowSeconds * 1000;
   o.mailCommandTimeout = std::chrono::milliseconds(mailTimeout * 1000);
+  for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile}}) {
+    if (auto it = j.find(name); it != j.end()) {
+      if (!it->is_string() || it->get<std::string>().empty()) {
+        error = std::string("configuration: \"") + name + "\" must be a path";
+        return false;
+      }
+      *field = it->get<std::string>();
+    }
+  }
+  if (auto it = j.find("public_url"); it != j.end()) {
+    if (!it->is_string()) {
+      error = "configuration: \"public_url\" must be an address";
+      return false;
+    }
+    o.publicUrl = it->get<std::string>();
+  }
+  if (auto it = j.find("sandbox_product_ids"); it != j.end()) {
+    if (!it->is_array()) {
+      error = "configuration: \"sandbox_product_ids\" must be a list of texts";
+      return false;
+    }
+    o.sandboxProductIds.clear();
+    for (const auto& id : *it) {
+      if (!id.is_string() || id.get<std::string>().empty()) {
+        error = "configuration: \"sandbox_product_ids\" must be a list of texts";
+        return false;
+      }
+      o.sandboxProductIds.push_back(id.get<std::string>());
+    }
+  }
   if (auto it = j.find("mail_command"); it != j.end()) {
     if (!it->is_array()) {
       error = "configuration: \"mail_command\" must be a list of texts (program first)";

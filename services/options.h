@@ -5,7 +5,9 @@
 //     "rsa_bits": 2048, "session_lifetime_seconds": 2592000,
 //     "reset_code_lifetime_seconds": 900, "reset_code_attempts": 5,
 //     "envelope_window_seconds": 300, "mail_command": ["/usr/sbin/sendmail", "-t"],
-//     "mail_command_timeout_seconds": 10 }
+//     "mail_command_timeout_seconds": 10, "payment_data_dir": "/srv/shop",
+//     "catalogue_file": "/srv/shop/catalogue.json", "public_url": "https://pay.example.com",
+//     "sandbox_product_ids": ["test"] }
 #pragma once
 
 #include <filesystem>

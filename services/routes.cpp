@@ -18,12 +18,13 @@ json AnswerFields(ResultCode code, std::int64_t nowSeconds) {
               {"timestamp", nowSeconds}};
 }
 
-void LogLine(ServiceContext& context, const std::string& path, const Reply& reply,
+void LogLine(ServiceContext& context, const std::string& path, const Reply& reply, std::size_t bytes,
              std::chrono::steady_clock::time_point start) {
   auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   std::string line = path + " code " + std::to_string(static_cast<int>(reply.code));
   if (reply.account) line += " account " + std::to_string(reply.account);
+  line += " " + std::to_string(bytes) + " bytes";
   line += " " + std::to_string(micros / 1000) + "." + std::to_string(micros % 1000 / 100) + " ms";
   context.log->Info(line);
 }
@@ -57,7 +58,7 @@ void RouteTable::Plain(const std::string& path, Handler handler) {
     if (reply.goldCoin) answer["goldCoin"] = *reply.goldCoin;
     res.status = 200;
     res.set_content(answer.dump(), "application/json");
-    LogLine(context, path, reply, start);
+    LogLine(context, path, reply, res.body.size(), start);
   });
 }
 
@@ -102,7 +103,7 @@ void RouteTable::Sealed(const std::string& path, Handler handler) {
     }
     res.status = 200;
     res.set_content(answer.dump(), "application/json");
-    LogLine(context, path, reply, start);
+    LogLine(context, path, reply, res.body.size(), start);
   });
 }
 

@@ -2,7 +2,7 @@
 // record, or the decrypted parameters of the encrypted form envelope) to a reply; the table
 // wraps it in the envelope's answer (always HTTP 200: the outcome is the answer's code, with a
 // message the client can show), turns storage failures into an internal error and logs
-// one line per request (route, code, account id, duration; never the input).
+// one line per request (route, code, account id, answer length, duration; never the input).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,21 @@ inline constexpr const char* kAddCoin = "/ss-apis/acct/v1.0/extra_user/add_coin"
 inline constexpr const char* kDeleteAccount = "/hpay/sys/del";
 inline constexpr const char* kUpLoadData = "/hpay/sys/sync/data/upload";
 inline constexpr const char* kLoadData = "/hpay/sys/sync/data/load";
+inline constexpr const char* kConfigGet = "/hpay/app/config/get";
+inline constexpr const char* kConfigSet = "/hpay/app/config/set";
+inline constexpr const char* kPayConfig = "/hpay/config";
+inline constexpr const char* kPayLink = "/hpay/link";
+inline constexpr const char* kRewardList = "/hpay/reward/list";
+inline constexpr const char* kClaim = "/hpay/reward/claim";
+inline constexpr const char* kHistory = "/hpay/reward/list_history";
+// The history under the account client's address table.
+inline constexpr const char* kAccountHistory = "/hpay/sys/hpay/web/reward/list_history";
+inline constexpr const char* kSandboxPurchase = "/hpay/sandbox/store/purchase";
+inline constexpr const char* kSandboxConsume = "/hpay/sandbox/store/consume";
+// The hosted pay page: GET kPayPage + "<order id>/<token>", POST kPayPage + "<order id>".
+inline constexpr const char* kPayPage = "/hpay/pay/";
+// Payment application icons: kPayIcon + "<name>.png".
+inline constexpr const char* kPayIcon = "/hpay/icon/";
 }  // namespace paths
 
 struct Reply {
@@ -65,6 +80,8 @@ class RouteTable {
   // "description", "timestamp"}.
   void Sealed(const std::string& path, Handler handler);
 
+  httplib::Server& Server() { return server_; }
+
  private:
   httplib::Server& server_;
   ServiceContext& context_;
@@ -72,5 +89,8 @@ class RouteTable {
 
 void AddAccountRoutes(RouteTable& table, ServiceContext& context);
 void AddWalletRoutes(RouteTable& table, ServiceContext& context);
+void AddPaymentRoutes(RouteTable& table, ServiceContext& context);
+void AddPayPageRoutes(RouteTable& table, ServiceContext& context);
+void AddSandboxStoreRoutes(RouteTable& table, ServiceContext& context);
 
 }  // namespace dd::services

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "services/context.h"
@@ -25,6 +26,20 @@ bool IsLoopbackAddress(const std::string& address) {
   in_addr v4{};
   if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
   return address == "::1" || address == "localhost";
+}
+
+// An address for pay pages and icons: https, or http on a loopback host. Without a trailing '/'.
+std::optional<std::string> CheckPublicUrl(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  if (url.rfind("https://", 0) == 0) return url.size() > 8 ? std::optional(url) : std::nullopt;
+  if (url.rfind("http://", 0) != 0) return std::nullopt;
+  std::string host = url.substr(7, url.find('/', 7) == std::string::npos ? std::string::npos : url.find('/', 7) - 7);
+  if (!host.empty() && host.front() == '[') {
+    host = host.substr(1, host.find(']') - 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return IsLoopbackAddress(host) ? std::optional(url) : std::nullopt;
 }
 
 std::string HostForUrl(const std::string& address) {
@@ -111,6 +126,19 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   if (!keys) return nullptr;
   c.keys = std::move(*keys);
   c.mail = MakeMailHook(c.options.mailCommand, c.options.mailCommandTimeout, layout.MailOutbox(), *c.log);
+  auto payment = PaymentData::Load(c.options.paymentDataDir, c.options.catalogueFile, error);
+  if (!payment) return nullptr;
+  c.payment = std::move(*payment);
+  c.receipts = ReceiptSigner::LoadOrCreate(layout, c.options.rsaBits, error);
+  if (!c.receipts) return nullptr;
+  if (!c.options.publicUrl.empty()) {
+    auto url = CheckPublicUrl(c.options.publicUrl);
+    if (!url) {
+      error = "the public address must be https, or http on a loopback address";
+      return nullptr;
+    }
+    c.publicUrl = *url;
+  }
   impl->fault = c.options.fault;
 
   auto& server = impl->server;
@@ -137,6 +165,9 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   RouteTable table(server, c);
   AddAccountRoutes(table, c);
   AddWalletRoutes(table, c);
+  AddPaymentRoutes(table, c);
+  AddPayPageRoutes(table, c);
+  AddSandboxStoreRoutes(table, c);
 
   const std::string& bind = c.options.bindAddress;
   impl->port = c.options.port == 0 ? server.bind_to_any_port(bind)
@@ -149,9 +180,11 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   std::unique_ptr<Service> service(new Service(std::move(impl)));
+  if (c.publicUrl.empty()) c.publicUrl = service->BaseUrl();
   std::string endpointError;
   WritePrivateFile(layout.Endpoint(), nlohmann::json{{"h5_tss_url", service->BaseUrl()}}.dump(2), endpointError);
   if (!IsLoopbackAddress(bind)) c.log->Warning("serving beyond loopback, on " + bind);
+  if (!CheckPublicUrl(c.publicUrl)) c.log->Warning("pay pages are addressed over plain http beyond loopback");
   c.log->Info("serving on " + service->BaseUrl() + " with the data folder " + layout.dir.string());
   return service;
 }
@@ -180,6 +213,8 @@ int Service::Port() const { return impl_->port; }
 std::string Service::BaseUrl() const {
   return "http://" + HostForUrl(impl_->context.options.bindAddress) + ":" + std::to_string(impl_->port);
 }
+
+std::string Service::PublicUrl() const { return impl_->context.publicUrl; }
 
 DataLayout Service::Layout() const { return impl_->context.layout; }
 

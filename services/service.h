@@ -1,7 +1,9 @@
-// The account and wallet service: an HTTP server on cpp-httplib with its data in one SQLite file.
-// It speaks the plain envelope for the account routes and the encrypted form envelope for the
-// wallet, makes its own RSA key pair and envelope secrets at first start, and writes the
-// envelope settings the client reads. It binds to loopback unless told otherwise.
+// The account, wallet and payment service: an HTTP server on cpp-httplib with its data in one
+// SQLite file. It speaks the plain envelope for the account, catalogue and reward routes and the
+// encrypted form envelope for the wallet, the payment configuration and the pay link, serves the
+// hosted pay page and the sandbox store, makes its own RSA key pairs and envelope secrets at
+// first start, and writes the envelope settings the client reads. It binds to loopback unless
+// told otherwise.
 //
 //   std::string error;
 //   auto service = Service::Start(options, error);   // serving on its own threads
@@ -46,6 +48,15 @@ struct ServiceOptions {
   std::chrono::milliseconds mailCommandTimeout{10000};
   // Unix milliseconds; empty: the system clock. Tests step their own.
   std::function<std::int64_t()> clock;
+  // The shop's data: catalogue.json, guides.json, pay_apps.json and icons/ (empty: the data
+  // folder shipped with the service); `catalogueFile` names another catalogue.
+  std::filesystem::path paymentDataDir;
+  std::filesystem::path catalogueFile;
+  // The address under which clients reach the pay pages and icons ("https://..." behind a
+  // TLS proxy); empty: BaseUrl(). Only https or http on a loopback address.
+  std::string publicUrl;
+  // Store product ids the sandbox store sells besides those of the catalogue.
+  std::vector<std::string> sandboxProductIds;
   bool logToStderr = false;
   std::chrono::milliseconds faultDelay{20000};
   Fault fault = Fault::None;
@@ -60,6 +71,8 @@ struct DataLayout {
   std::filesystem::path Endpoint() const { return dir / "endpoint.json"; }
   std::filesystem::path MailOutbox() const { return dir / "mail" / "outbox.txt"; }
   std::filesystem::path Log() const { return dir / "services.log"; }
+  std::filesystem::path ReceiptKey() const { return dir / "receipt_key.pem"; }
+  std::filesystem::path ReceiptPublicKey() const { return dir / "receipt_public_key.json"; }
 };
 
 class Service {
@@ -76,6 +89,8 @@ class Service {
   int Port() const;
   // "http://<bind address>:<port>", the base address of every route.
   std::string BaseUrl() const;
+  // The base address of the pay pages and icons: the configured public address or BaseUrl().
+  std::string PublicUrl() const;
   DataLayout Layout() const;
 
   // Applies `fault` to the next `count` answers, or to all of them while `count` is negative;

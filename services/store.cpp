@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "services/credentials.h"
+#include "services/sql.h"
 
 namespace dd::services {
 
@@ -34,6 +35,31 @@ CREATE TABLE IF NOT EXISTS sessions (
   created_at  INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id);
+CREATE TABLE IF NOT EXISTS orders (
+  id            TEXT PRIMARY KEY,
+  account_id    INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  good_id       INTEGER NOT NULL,
+  item_type     INTEGER NOT NULL,
+  item_count    INTEGER NOT NULL,
+  amount_minor  INTEGER NOT NULL,
+  currency      TEXT NOT NULL,
+  usd_cents     INTEGER NOT NULL,
+  channel       TEXT NOT NULL,
+  title         TEXT NOT NULL,
+  icon_url      TEXT NOT NULL,
+  token_hash    TEXT NOT NULL,
+  status        INTEGER NOT NULL,
+  created_at    INTEGER NOT NULL,
+  claimed_at    INTEGER
+);
+CREATE INDEX IF NOT EXISTS orders_account ON orders(account_id, status, claimed_at);
+CREATE TABLE IF NOT EXISTS store_purchases (
+  transaction_id TEXT PRIMARY KEY,
+  account_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  product_id     TEXT NOT NULL,
+  purchased_at   INTEGER NOT NULL,
+  consumed_at    INTEGER
+);
 CREATE TABLE IF NOT EXISTS reset_codes (
   account_id  INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
   code_hash   TEXT NOT NULL,
@@ -46,81 +72,9 @@ constexpr const char* kAccountColumns = "id, kind, email, phone, password_hash, 
 
 }  // namespace
 
-// One prepared statement with bound values; steps throw on storage errors.
-class Store::Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int i, std::int64_t v) {
-    if (sqlite3_bind_int64(stmt_, i, v) != SQLITE_OK) Fail("bind");
-    return *this;
-  }
-  // Empty text binds NULL, so that unique columns allow many accounts without one.
-  Statement& BindTextOrNull(int i, const std::string& v) {
-    int rc = v.empty() ? sqlite3_bind_null(stmt_, i)
-                       : sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) Fail("bind");
-    return *this;
-  }
-  // True while a row is there.
-  bool Step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    Fail("step");
-    return false;
-  }
-  // False on a unique-constraint conflict, true when done.
-  bool StepUnique() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_DONE) return true;
-    if (rc == SQLITE_CONSTRAINT) return false;
-    Fail("step");
-    return false;
-  }
-  std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-  std::string Text(int col) const {
-    auto p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-  }
-
- private:
-  [[noreturn]] void Fail(const char* what) const {
-    throw std::runtime_error(std::string("storage ") + what + " failed: " + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
 namespace {
-
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db) { Run("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  void Commit() {
-    Run("COMMIT");
-    done_ = true;
-  }
-
- private:
-  void Run(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw std::runtime_error(std::string("storage transaction failed: ") + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  bool done_ = false;
-};
-
+using Statement = SqlStatement;
+using Transaction = SqlTransaction;
 }  // namespace
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, std::string& error) {
