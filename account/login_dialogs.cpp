@@ -160,6 +160,7 @@ void LoginDialog::SignIn() {
           return;
         }
         ShowTips(r.message);
+        if (self && r.isEmailOrPwdError()) self->MarkInputs();
         if (self && r.isForceLogin()) self->Close();
       },
       true);
@@ -191,6 +192,11 @@ void LoginDialog::SignInAsVisitor() {
 void RegisterDialog::OnInit() {
   SetContentFullWith(kUserLoginPackage, "注册界面");
   form.isRegister = true;
+}
+
+void RegisterDialog::InitData(const framework::DialogArgs& args) {
+  onSuccess_ = TryGetArgs<std::function<void(std::map<std::string, std::string>)>>(args, 0, {});
+  inGame_ = TryGetArgs<bool>(args, 1, false);
 }
 
 void RegisterDialog::OnEnter() {
@@ -309,9 +315,11 @@ void RegisterDialog::Send(std::string email, std::string phone, std::string pass
 void RegisterEmailConfirmDialog::OnInit() { SetContentWith(kUserLoginPackage, "邮箱确认弹窗"); }
 
 void RegisterEmailConfirmDialog::InitData(const framework::DialogArgs& args) {
-  names()["email"].text(TryGetArgs<std::string>(args, 0, ""));
+  email_ = TryGetArgs<std::string>(args, 0, "");
   callback_ = TryGetArgs<std::function<void(bool)>>(args, 1, {});
 }
+
+void RegisterEmailConfirmDialog::OnEnter() { names()["email"].text(email_); }
 
 void RegisterEmailConfirmDialog::Answer(bool yes) {
   auto cb = std::move(callback_);

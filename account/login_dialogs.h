@@ -53,6 +53,7 @@ class RegisterDialog : public framework::SDialogX<RegisterDialog>, AccountFormDi
   void Update() override { form.Poll(); }
 
  private:
+  void InitData(const framework::DialogArgs& args) override;
   void SignUp();
   void Send(std::string email, std::string phone, std::string password);
   std::function<void(std::map<std::string, std::string>)> onSuccess_;
@@ -62,13 +63,14 @@ class RegisterDialog : public framework::SDialogX<RegisterDialog>, AccountFormDi
 class RegisterEmailConfirmDialog : public framework::SDialogX<RegisterEmailConfirmDialog> {
  protected:
   void OnInit() override;
-  void OnEnter() override {}
+  void OnEnter() override;
   void InitData(const framework::DialogArgs& args) override;
   void InitTouchListener() override;
 
  private:
   void Answer(bool yes);
   std::function<void(bool)> callback_;
+  std::string email_;
 };
 
 class RegisterGuideDialog : public framework::SDialogX<RegisterGuideDialog> {

@@ -205,6 +205,8 @@ bool LoginNetManager::SendLogin(LoginNetSendLogin data, Callback<LoginNetBackLog
         RememberedUser::SetPhone(m->phone_);
         RememberedUser::SetPassword(password);
         PlayerPrefsMgr::Save();
+        // The stored wallet replaces the local gem count.
+        m->LoadGemsAfterSignIn({});
       });
 }
 
@@ -382,10 +384,7 @@ void LoginNetManager::QuiteLoginLastUser(std::function<void(bool)> loginCallback
       bool started = m->SendLogin(
           data,
           [self, finish](const Response<LoginNetBackLogin>& r) {
-            LoginNetManager* mm = self.Get();
-            if (mm == nullptr) return;
-            if (!r.isSuccess()) return finish(false);
-            mm->LoadGemsAfterSignIn([finish] { finish(true); });
+            if (self.Get() != nullptr) finish(r.isSuccess());
           },
           false);
       if (!started) finish(false);

@@ -88,6 +88,8 @@ void AddAccountButton(platform::World& world) {
   caption.rect.size = {84, 22};
   caption.style.textColor = ui::Color::White();
   caption.style.fontSize = 16;
+  caption.color = ui::Color::White();
+  caption.fontSize = 16;
   caption.style.bold = true;
   caption.style.wrap = false;
   caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
