@@ -8,6 +8,7 @@
 #include "account/login_net_manager.h"
 #include "account/login_ui_manager.h"
 #include "account/remembered_user.h"
+#include "services/service.h"
 #include "framework/dialog_widgets.h"
 #include "framework/load_manager.h"
 #include "framework/player.h"
@@ -143,6 +144,34 @@ TEST_F(AccountScreens, SignInMarksWrongInputsAndTheAccountScreenDeletes) {
   // The whole store is gone, the save too, and the app quits.
   EXPECT_FALSE(store.HasKey("DB"));
   EXPECT_EQ(Login(*client, "jo@example.com", "secret-1").code, 1002206);
+}
+
+TEST_F(AccountScreens, EveryServiceFaultShowsTheNoConnectionNotice) {
+  ASSERT_EQ(Register(*client, "kim@example.com", "secret-1").code, 200);
+  for (services::Fault fault : {services::Fault::Timeout, services::Fault::ServerError, services::Fault::Garbage,
+                                services::Fault::EmptyAnswer}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    service->InjectFault(fault, 1);
+    LoginDialog* login = LoginDialog::OpenDialog();
+    ASSERT_NE(login, nullptr);
+    Type(*login, "emailInput", "kim@example.com");
+    Type(*login, "pwdInput", "secret-1");
+    ASSERT_TRUE(Click(*login, "loginBtn"));
+    ASSERT_TRUE(world.StepUntil([&] { return !shell->isRequesting(); }, 20.0));
+    auto* notice = manager.GetDialog<NoNetWorkDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->names()["text"].text().empty());
+    EXPECT_FALSE(shell->isLogin());
+    EXPECT_FALSE(RememberedPassword());
+    ASSERT_TRUE(Click(*notice, "ok"));
+    Frames(40);
+  }
+  // Nothing was lost: the account signs in.
+  LoginDialog* login = LoginDialog::OpenDialog();
+  Type(*login, "emailInput", "kim@example.com");
+  Type(*login, "pwdInput", "secret-1");
+  ASSERT_TRUE(Click(*login, "loginBtn"));
+  ASSERT_TRUE(world.StepUntil([&] { return shell->isLogin(); }, 20.0));
 }
 
 TEST(LoginValidation, Rules) {
