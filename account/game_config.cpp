@@ -92,6 +92,8 @@ GameConfig GameConfig::Parse(const std::string& text, const std::string& source)
   Read(j, "IapModel", c.IapModel, source);
   Read(j, "IapTestProductIdAndroid", c.IapTestProductIdAndroid, source);
   Read(j, "IapTestProductIdOther", c.IapTestProductIdOther, source);
+  Read(j, "testPassword", c.testPassword, source);
+  Read(j, "storeWebUrl", c.storeWebUrl, source);
   return c;
 }
 

@@ -36,6 +36,11 @@ struct GameConfig {
   // The store test product ids: one for Android, one for every other platform.
   std::string IapTestProductIdAndroid;
   std::string IapTestProductIdOther;
+  // The password the registration screen's test button fills in; the button exists only in
+  // test mode and only when this is set.
+  std::string testPassword;
+  // The web address of the app store whose page the rating guide opens.
+  std::string storeWebUrl;
 
   // The values in effect for the current mode.
   std::int32_t ProductId() const { return H5TestMode ? testProductId : productId; }

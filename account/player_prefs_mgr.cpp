@@ -1,6 +1,8 @@
 // The settings gateway and its key record.
 #include "account/player_prefs_mgr.h"
 
+#include "game/save/data_manager.h"
+
 #include <bit>
 #include <memory>
 #include <optional>
@@ -139,6 +141,8 @@ void PlayerPrefsMgr::DeleteAll() {
   framework::Util::LogDebug("PlayerPrefsMgr", "DeleteAll");
   State& s = S();
   Store().DeleteAll();
+  // The data manager would write the save back as the app quits.
+  if (game::DM::_ != nullptr) game::DM::_->OnStoreErased();
   s.intKey.clear();
   s.fltKey.clear();
   s.strKey.clear();

@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
   }
 
+  // The embedded services (if any) run until after the world is gone.
+  app::ShellServices services;
   platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
   // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
   game::GameSceneSettings scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
   }
   scene.extensions.push_back(app::ShellDialogs());
   game::RegisterGameScene(world, scene);
-  app::StartShell(world);
+  services = app::StartShell(
+      world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty()});
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {

@@ -23,6 +23,7 @@ std::string HelpText() {
          "  --frames N        frames to run headless (default 600, 10 s of game at 60 fps)\n"
          "  --seed S          seed of the random source (default: from the clock)\n"
          "  --data-dir DIR    folder of the settings database (default: $XDG_DATA_HOME/deepdelve)\n"
+         "  --services URL    use the account and wallet services at URL instead of the embedded ones\n"
          "  --debug           turn the game's debug log on\n"
          "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
          "  --offscreen       draw the window on SDL's offscreen video driver (no display needed)\n"
@@ -86,6 +87,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.screenshotDir = std::string(v);
+    } else if (a == "--services") {
+      if (!value(v)) return std::nullopt;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        error = "--services takes an http:// or https:// address";
+        return std::nullopt;
+      }
+      o.services = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {

@@ -20,6 +20,9 @@ struct Options {
   bool offscreen = false;
   std::string script;
   std::string screenshotDir;  // empty: the current folder
+  // The account and wallet services to use; empty: the game's own embedded ones (unless the
+  // game configuration names an address).
+  std::string services;
   bool help = false;
 };
 

@@ -2,51 +2,176 @@
 #include "app/shell_startup.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "account/account_dialogs.h"
 #include "account/game_config.h"
+#include "account/game_data_presenter.h"
+#include "account/login_dialogs.h"
+#include "account/login_net_manager.h"
+#include "account/login_tips.h"
+#include "account/login_ui_manager.h"
 #include "account/net/envelope_settings.h"
 #include "account/net/shell_setup.h"
 #include "account/player_prefs_mgr.h"
+#include "account/remembered_user.h"
+#include "account/secret_store.h"
+#include "account/user_login_obj.h"
+#include "app/desktop_secret_store.h"
+#include "app/shell_components.h"
 #include "bridge/ad_position.h"
 #include "bridge/loom.h"
 #include "bridge/sdk.h"
 #include "framework/dialog.h"
 #include "framework/dialog_sample.h"
+#include "framework/dialog_widgets.h"
 #include "framework/load_manager.h"
 #include "framework/player.h"
 #include "game/assets.h"
+#include "game/game_hub.h"
+#include "game/localization.h"
 #include "game/presentation_screens.h"
 #include "platform/log.h"
 #include "platform/ui/ui_root.h"
+#include "platform/ui/widgets.h"
 
 namespace dd::app {
 
-void StartShell(platform::World& world) {
-  account::GameConfig::SetCurrent(account::GameConfig::LoadFile(account::GameConfig::DefaultPath()));
+namespace ui = platform::ui;
+
+namespace {
+
+// Texts of dialog content that are keys of the string table read as their text.
+void LocalizeContent(platform::GameObject& content) {
+  const game::StringTable& table = game::EnglishTable();
+  auto visit = [&](auto&& self, platform::GameObject& o) -> void {
+    if (auto* t = o.GetComponent<ui::Text>())
+      if (const std::string* s = table.Find(t->GetText())) t->SetText(*s);
+    if (auto* b = o.GetComponent<ui::Button>())
+      if (const std::string* s = table.Find(b->label)) b->label = *s;
+    for (const auto& c : o.Children()) self(self, *c);
+  };
+  visit(visit, content);
+}
+
+void ConnectAccountClient(platform::World& world) {
+  account::LoginNetManager& client = account::LoginNetManager::Instance(world);
+  client.hooks.showWaiting = [] { account::LoginUIManager::ShowRequestingTips(); };
+  client.hooks.hideWaiting = [] { account::LoginUIManager::HideRequestingTips(); };
+  client.hooks.setGems = [](std::int64_t gems) { account::GameDataPresenter::Instance().SetGems(gems); };
+  client.hooks.showTips = [](const std::string& text) { account::LoginBigTips::ShowTips(text); };
+  client.hooks.markLoginInputs = [] {
+    if (auto* d = account::LoginDialog::OpenDialog()) d->MarkInputs();
+  };
+}
+
+void AddAccountButton(platform::World& world) {
+  platform::GameObject* group = world.FindAny("HomeUIGroup");
+  if (group == nullptr || group->FindChild("AccountBtn") != nullptr) return;
+  auto& btn = ui::CreateWidget<ui::Button>(world, "AccountBtn", group);
+  btn.sprite = "heart";
+  btn.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
+  btn.rect.position = {104, -60};
+  btn.rect.size = {72, 72};
+  btn.style.fill = ui::Color{0x2f / 255.f, 0x3b / 255.f, 0x57 / 255.f, 1};
+  btn.style.gradient = ui::Color{0x22 / 255.f, 0x2b / 255.f, 0x40 / 255.f, 1};
+  btn.style.border = ui::Color{0x5d / 255.f, 0x6e / 255.f, 0x94 / 255.f, 1};
+  btn.style.borderWidth = 2;
+  btn.style.radius = 18;
+  btn.gameObject().AddComponent<account::AccountButton>();
+  auto& caption = ui::CreateWidget<ui::Text>(world, "AccountBtnCaption", group);
+  caption.SetText("ACCOUNT");
+  caption.touchable = false;
+  caption.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
+  caption.rect.position = {98, -36};
+  caption.rect.size = {84, 22};
+  caption.style.textColor = ui::Color::White();
+  caption.style.fontSize = 16;
+  caption.color = ui::Color::White();
+  caption.fontSize = 16;
+  caption.style.bold = true;
+  caption.style.wrap = false;
+  caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
+}
+
+// Esc closes the topmost open account dialog, through its own close control.
+bool CloseTopDialog() {
+  framework::SDialogManager& dm = framework::SDialogManager::instance();
+  if (!dm.hasAnyDialog()) return false;
+  framework::SDialog* top = nullptr;
+  const std::type_index order[] = {
+      typeid(account::LoginRequesting),     typeid(account::NoNetWorkDialog),      typeid(account::AccountDeletionDialog),
+      typeid(account::RegisterEmailConfirmDialog), typeid(account::ResetPasswordDialog), typeid(account::ForgotPasswordDialog),
+      typeid(account::RegisterDialog),      typeid(account::LoginDialog),          typeid(account::RegisterGuideDialog),
+      typeid(account::AccountDialog),       typeid(account::GuideView),            typeid(account::NetLoadingDialog)};
+  for (const std::type_index& t : order) {
+    if (framework::SDialog* d = dm.GetDialog(t); d && d->isOpen()) {
+      top = d;
+      break;
+    }
+  }
+  if (top == nullptr) return false;
+  for (const char* close : {"closeBtn", "closeButton", "Close"}) {
+    if (auto* b = top->names()[std::string(close)].asButton(); b && b->Click()) return true;
+  }
+  top->Close();
+  return true;
+}
+
+}  // namespace
+
+ShellServices StartShell(platform::World& world, const ShellStart& start) {
+  account::GameConfig config = account::GameConfig::LoadFile(account::GameConfig::DefaultPath());
+  std::string error;
+  const std::string configured = !start.servicesUrl.empty() ? start.servicesUrl : config.H5TssUrl();
+  ShellServices services = StartShellServices(configured, start.dataDir, error);
+  // The bridge hands the clients this address as the payment settings' service address.
+  if (config.H5TestMode) config.testh5TssUrl = services.baseUrl;
+  else config.h5TssUrl = services.baseUrl;
+  account::GameConfig::SetCurrent(config);
   account::PlayerPrefsMgr::Bind(world.settings(), [&world] { world.RequestQuit(); });
 
+  account::SecretVault::Install(app::MakeDesktopSecretStore(start.allowSecretStore, start.dataDir.string()));
+  account::RememberedUser::MigrateClearPassword();
+
   // Without envelope settings the game still runs; only the encrypted requests fail (code -1).
-  // The reason, if any, is logged where it is found.
   account::net::ConfigureShellNetwork(account::GameConfig::Current(), account::net::DefaultProxySettingsPath(),
-                                      account::net::EnvelopeSettings::DeploymentPath());
+                                      services.envelopeSettings);
 
   framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
   framework::LoadManager::instance().ConnectToolkit();
 
   framework::SPlayer& player = framework::SPlayer::instance();
   player.SetPrefs(&account::PlayerPrefsMgr::Gateway());
+  player.SetPresenterCatalog([](framework::TypeRegistry<framework::SPresenter>& registry) {
+    registry.Register<account::GameDataPresenter>("GameDataPresenter");
+  });
   player.hooks.nativeGameInit = [] { bridge::Sdk::OnGameInit(); };
   player.hooks.createMainThreadQueue = [&world] { bridge::Loom::Initialize(world); };
+  // The window never lets the screen saver in while it is shown; the frame rate is 60.
+  player.hooks.keepScreenAwake = [&world] { world.SetTargetFrameRate(60); };
+  player.hooks.configureUi = [] { framework::SDialog::localizeContent = LocalizeContent; };
+  player.hooks.populatePlayerObject = [](platform::GameObject& obj) {
+    obj.AddComponent<SAudioManager>();
+    obj.AddComponent<WebPayClientComponent>();
+  };
   // Trusted time comes only from the native side's network clock, never from the device clock.
   player.hooks.nativeNetworkTimeMillis = []() -> std::optional<std::int64_t> {
     if (!bridge::SdkAb::HadInitNtpTime()) return std::nullopt;
     return bridge::SdkAb::GetCurrentNtpTime();
   };
-  player.CheckInit(world);
+
+  // The bootstrap object runs SPlayer.CheckInit as it wakes and signs the last user in on its
+  // first frame, once the game scene (and with it the dialogs' root) exists.
+  platform::GameObject& boot = world.CreateObject("UserLoginObj");
+  boot.AddComponent<account::UserLoginObj>();
+  ConnectAccountClient(world);
+
   // The ad placements start each day with fresh counts.
   static const int adDayKey = 0;
   player.listener.OnNewDay(&adDayKey, [] { bridge::OnAdNewDay(); });
+  return services;
 }
 
 game::GameSceneExtension ShellDialogs() {
@@ -56,11 +181,23 @@ game::GameSceneExtension ShellDialogs() {
     platform::GameObject* root = world.FindAny(game::kUiRootName);
     if (root == nullptr) return;
     framework::SDialogManager::instance().SetRoot(*root);
+    AddAccountButton(world);
     if (auto* uiRoot = root->GetComponent<platform::ui::UiRoot>()) {
       uiRoot->onKey.Add([&world](platform::ui::Key key) {
         if (key == platform::ui::Key::F9) framework::OpenSampleDialog(world, game::kUiRootName);
+        if (key == platform::ui::Key::Escape) CloseTopDialog();
       });
     }
+  };
+  ext.attach = [](game::GM& gm) {
+    // The level guide is asked for when the result of a run that ended by time is closed.
+    auto lastEnd = std::make_shared<game::RunEndReason>(game::RunEndReason::GaveUp);
+    gm.events.runEnded.Subscribe(gm, [lastEnd](const game::RunEnd& end) { *lastEnd = end.reason; });
+    gm.events.resultClosed.Subscribe(gm, [lastEnd] {
+      if (*lastEnd != game::RunEndReason::TimeOver) return;
+      if (account::UserLoginObj* boot = account::UserLoginObj::Instance())
+        boot->OpenGuide(account::GuideConfigKey::LevelGuideOpen, false);
+    });
   };
   return ext;
 }

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/camera_adjust.h"
 #include "platform/timezone.h"
 
 namespace dd::platform {
@@ -187,14 +188,5 @@ class Util {
   }
 };
 
-// Fits a camera's field of view to the screen's aspect ratio against the 1080 x 1920 design:
-// on a relatively taller screen the design height grows to 1080 / width x height (rounded,
-// halves to even), and the scale is that height over 1920, capped at maxScale.
-struct SCameraAdjust {
-  static constexpr int kDesignWidth = 1080;
-  static constexpr int kDesignHeight = 1920;
-  static constexpr float kDefaultMaxScale = 1.5f;
-  static float FitScale(int screenWidth, int screenHeight, float maxScale = kDefaultMaxScale);
-};
 
 }  // namespace dd::framework

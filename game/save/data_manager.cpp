@@ -52,7 +52,7 @@ std::unique_ptr<game::DB> DM::Load() {
 }
 
 void DM::Save() {
-  if (!db_) return;
+  if (!db_ || storeErased_) return;
   platform::SettingsStore& store = world().settings();
   // The store keeps ints in 32 bits: the time saturates rather than wraps.
   store.SetInt(kPassedTimeStoreKey, SaturateToInt(world().wallClock().UnixSeconds()));

@@ -42,6 +42,11 @@ class DM : public platform::Component {
 
   int SaveCount() const { return saves_; }
 
+  // The whole settings store was erased (an account deletion) and the app is about to quit:
+  // from now on Save writes nothing, so the old save never comes back.
+  void OnStoreErased() { storeErased_ = true; }
+  bool storeErased() const { return storeErased_; }
+
  protected:
   void Awake() override;
   void OnDestroy() override;
@@ -53,6 +58,7 @@ class DM : public platform::Component {
 
   std::unique_ptr<game::DB> db_;
   bool duplicate_ = false;
+  bool storeErased_ = false;
   int saves_ = 0;
 };
 

@@ -66,7 +66,8 @@ TEST(GameConfig, FilesAndTheProcessRecord) {
   GameConfig shipped = GameConfig::LoadFile(GameConfig::DefaultPath());
   EXPECT_EQ(capture.Count(platform::LogLevel::Warning), 1);
   EXPECT_NE(shipped.ProductId(), 0);
-  EXPECT_FALSE(shipped.H5TssUrl().empty());
+  // No service address ships: the game starts its own embedded services.
+  EXPECT_TRUE(shipped.H5TssUrl().empty());
   EXPECT_FALSE(shipped.GameName.empty());
 
   GameConfig::SetCurrent(shipped);

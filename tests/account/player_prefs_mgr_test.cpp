@@ -5,7 +5,11 @@
 
 #include "framework/data_manager.h"
 #include "framework/player.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "platform/wall_clock.h"
+#include "game/save/data_manager.h"
 
 namespace dd::account {
 namespace {
@@ -92,6 +96,29 @@ TEST_F(Prefs, FrameworkOptionsGoThroughTheGatewayAndAreRecorded) {
   EXPECT_EQ(store.SaveCount(), 0);
   player.dataManager().Update(0.0);
   EXPECT_EQ(store.SaveCount(), 1) << "flushed through the gateway on the next frame";
+}
+
+// Delete the account, quit, start again: a fresh game, because nothing writes the old save back.
+TEST_F(Prefs, AfterAnAccountDeletionTheQuitWritesNoSave) {
+  platform::Random random{3};
+  platform::ManualWallClock wall;
+  {
+    platform::World world{platform::WorldServices{&random, &wall, &store}};
+    auto& dm = world.CreateObject("DM").AddComponent<game::DM>();
+    dm.DB()->statusDB.SetGoldCoin(77);
+    dm.Save();
+    ASSERT_TRUE(store.HasKey("DB"));
+    PlayerPrefsMgr::DeleteAccount("ann@example.com");
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(dm.storeErased());
+    world.SendApplicationQuit();
+    EXPECT_FALSE(store.HasKey("DB"));
+  }
+  platform::World world{platform::WorldServices{&random, &wall, &store}};
+  auto& dm = world.CreateObject("DM").AddComponent<game::DM>();
+  EXPECT_EQ(dm.DB()->statusDB.GoldCoin(), 0);
+  EXPECT_EQ(dm.DB()->statusDB.OreTicket(), 5);
+  EXPECT_FALSE(dm.storeErased());
 }
 
 }  // namespace

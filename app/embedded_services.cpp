@@ -1,0 +1,38 @@
+// Starting the in-process services, or pointing at others.
+#include "app/embedded_services.h"
+
+#include <cstdlib>
+
+#include "platform/log.h"
+#include "services/service.h"
+
+namespace dd::app {
+
+ShellServices StartShellServices(const std::string& configuredUrl, const std::filesystem::path& dataDir,
+                                 std::string& error) {
+  ShellServices out;
+  if (!configuredUrl.empty()) {
+    out.baseUrl = configuredUrl;
+    const char* env = std::getenv("DD_ENVELOPE_SETTINGS");
+    out.envelopeSettings = env && *env ? std::filesystem::path(env) : dataDir / "envelope.json";
+    platform::Logger::Get().Info("services", "the account clients use the configured services");
+    return out;
+  }
+  services::ServiceOptions options;
+  options.dataDir = EmbeddedServicesDir(dataDir);
+  options.port = 0;
+  // One player: a couple of workers are plenty.
+  options.threads = 2;
+  auto service = services::Service::Start(options, error);
+  if (!service) {
+    platform::Logger::Get().Error("services", "the embedded services did not start: " + error);
+    return out;
+  }
+  out.baseUrl = service->BaseUrl();
+  out.envelopeSettings = service->Layout().EnvelopeSettings();
+  out.embedded = std::move(service);
+  platform::Logger::Get().Info("services", "embedded services on " + out.baseUrl);
+  return out;
+}
+
+}  // namespace dd::app
