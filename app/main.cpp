@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/game_setup.h"
 #include "app/options.h"
 #include "app/shell_startup.h"
-#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -37,15 +37,6 @@ const char* StateName(dd::game::GameState s) {
     case dd::game::GameState::STOP: return "STOP";
   }
   return "?";
-}
-
-// Gives the sound manager's clips their synthesised sounds each time the scene is built (the
-// sound manager registers its clips as it wakes, which replaces earlier sounds).
-dd::game::GameSceneExtension SynthesisedSounds(dd::platform::sdl::SdlAudioDevice& device) {
-  dd::game::GameSceneExtension ext;
-  ext.name = "synthesised sounds";
-  ext.build = [&device](dd::platform::World&) { dd::app::RegisterSynthesisedSounds(device); };
-  return ext;
 }
 
 }  // namespace
@@ -94,14 +85,15 @@ int main(int argc, char** argv) {
   }
 
   platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
-  // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
-  game::GameSceneSettings scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
-  if (!options->headless) {
-    // The game's art and the ore field in the run HUD.
-    scene = game::WithFieldView(std::move(scene));
-    scene.extensions.push_back(SynthesisedSounds(*audio));
+  // The progression screens (upgrades, automatic mining, rebirth) join the game scene; in the
+  // window also the game's art, the ore field and the synthesised sounds.
+  game::GameSceneSettings scene;
+  if (options->headless) {
+    scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
+    scene.extensions.push_back(app::ShellDialogs());
+  } else {
+    scene = app::WindowSceneSettings(options->debug, audio.get());
   }
-  scene.extensions.push_back(app::ShellDialogs());
   game::RegisterGameScene(world, scene);
   app::StartShell(world);
   world.LoadScene(game::kGameSceneName);

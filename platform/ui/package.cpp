@@ -83,7 +83,7 @@ struct NodeSpec {
   StylePatch style;
   std::optional<std::string> text, placeholder, sprite, direction, item;
   std::optional<bool> visible, interactable, touchable, opaque, modal, grayed, fillVertical, flipX, flipY, keepAspect, on,
-      password;
+      password, closes;
   std::optional<int> sortingOrder, columns, maxLength, rows, count, selected;
   std::optional<float> alpha, fillAmount, value, min, max, spacing, padding;
   std::optional<std::vector<std::string>> items;
@@ -99,7 +99,7 @@ const std::set<std::string, std::less<>> kNodeKeys{
     "type", "name", "ref", "rect", "class", "style", "text", "placeholder", "sprite", "visible", "interactable",
     "touchable", "opaque", "modal", "grayed", "sortingOrder", "alpha", "fillAmount", "fillVertical", "flipX", "flipY",
     "keepAspect", "value", "min", "max", "on", "items", "selected", "item", "count", "direction", "columns",
-    "spacing", "padding", "maxLength", "password", "rows", "children", "controllers", "transitions"};
+    "spacing", "padding", "maxLength", "password", "rows", "closes", "children", "controllers", "transitions"};
 
 // Keys starting with "//" are comments anywhere in a file.
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
@@ -353,6 +353,7 @@ class FileParser {
     boolean("opaque", n.opaque), boolean("modal", n.modal), boolean("grayed", n.grayed);
     boolean("fillVertical", n.fillVertical), boolean("flipX", n.flipX), boolean("flipY", n.flipY);
     boolean("keepAspect", n.keepAspect), boolean("on", n.on), boolean("password", n.password);
+    boolean("closes", n.closes);
     integer("sortingOrder", n.sortingOrder), integer("columns", n.columns), integer("maxLength", n.maxLength);
     integer("rows", n.rows), integer("count", n.count), integer("selected", n.selected);
     number("alpha", n.alpha), number("fillAmount", n.fillAmount), number("value", n.value), number("min", n.min);
@@ -591,6 +592,7 @@ Widget& MakeWidget(GameObject& obj, const NodeSpec& n) {
     if (s.sprite) b.sprite = *s.sprite;
     if (n.sprite) b.sprite = *n.sprite;
     if (n.text) b.label = *n.text;
+    if (n.closes) b.closesWindow = *n.closes;
     return b;
   }
   if (n.type == "slider") {

@@ -216,7 +216,7 @@ void PaintTextInput(Ctx& c, const TextInput& in) {
   if (empty && !in.placeholder.empty()) {
     TextStyle ph = ts;
     ph.rich = true;
-    ph.color = s.textColor.Faded(0.45f);
+    ph.color = s.textColor.Faded(0.7f);
     c.dc.DrawText(in.placeholder, box, ph);
   } else if (!empty) {
     c.dc.DrawText(shown, box, ts);
@@ -264,6 +264,7 @@ void PaintDropdown(Ctx& c, const ComboBox& cb) {
 }
 
 void PaintWidget(Ctx& c, Widget& w) {
+  c.dc.BeginWidget(w);
   if (auto* p = dynamic_cast<Panel*>(&w)) PaintPanel(c, *p);
   else if (auto* t = dynamic_cast<Text*>(&w)) PaintText(c, *t);
   else if (auto* i = dynamic_cast<Image*>(&w)) PaintImage(c, *i);

@@ -129,6 +129,9 @@ class Button : public Widget {
   std::string sprite;
   // The caption, drawn with the style's text settings; may carry rich-text tags.
   std::string label;
+  // This button closes the window it is in (Esc presses it); buttons named "...CloseBtn" or
+  // "...BackBtn" close their window too.
+  bool closesWindow = false;
   // Pointer states, kept by the UI root.
   bool hovered = false;
   bool pressed = false;

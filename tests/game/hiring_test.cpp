@@ -67,9 +67,12 @@ TEST(Hiring, RollDrawsTheGradeOnTheRowTotalThenTheKind) {
 TEST(Hiring, GradeChancesAndCrewSizeOnTheScreen) {
   RunWorld g;
   g.employ().ShowPopUp(false);
+  // Each chance is named by its grade, in the grade's colour.
   EXPECT_EQ(g.TextOf("RandomGradeTableValTxt"),
-            "70%\n<color=green>25%</color>\n<color=blue>3%</color>\n<color=purple>2%</color>\n"
-            "<color=yellow>0%</color>\n<color=red>0%</color>");
+            "<color=grade0>" + L("UI_Grade0") + " 70%</color>\n<color=grade1>" + L("UI_Grade1") +
+                " 25%</color>\n<color=grade2>" + L("UI_Grade2") + " 3%</color>\n<color=grade3>" + L("UI_Grade3") +
+                " 2%</color>\n<color=grade4>" + L("UI_Grade4") + " 0%</color>\n<color=grade5>" + L("UI_Grade5") +
+                " 0%</color>");
   EXPECT_EQ(g.TextOf("CurFameLvTxt"), L("UI_Fame") + " LV.1");
   EXPECT_EQ(g.TextOf("PlayBtnEmployCntTxt"), "3 " + L("UI_Cnt") + " " + L("UI_Summon"));
   EXPECT_EQ(g.TextOf("PlayBtnNeedTicketCntTxt"), "<size=70%><sprite name=ORE_TICKET></size> 1");
