@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -97,6 +98,22 @@ std::optional<float> TextContrast(const sdl::RgbaImage& shown, const sdl::RgbaIm
 
 std::string Stem(const std::filesystem::path& p) { return p.stem().string(); }
 
+// Whether step `at` of the script is its last step.
+bool FinalShotIs(const std::filesystem::path& script, std::size_t at) {
+  std::ifstream in(script, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string error;
+  auto parsed = ui::ParseScript(ss.str(), error);
+  return parsed && at + 1 == parsed->steps.size();
+}
+
+// Where a check's own script shots go: under the output folder, one folder per script and size.
+std::filesystem::path ShotDir(const std::filesystem::path& script, const LayoutCheckOptions& o, const char* pass) {
+  std::filesystem::path base = o.outDir.empty() ? std::filesystem::temp_directory_path() / "deepdelve-layout-check" : o.outDir;
+  return base / "shots" / (Stem(script) + "-" + std::to_string(o.width) + "x" + std::to_string(o.height) + "-" + pass);
+}
+
 // Audits the screen as it is now.
 ScreenReport AuditScreen(CheckedGame& g, const ui::VisibilityClock& clock, const std::string& script,
                          const std::string& shot, const LayoutCheckOptions& o) {
@@ -137,9 +154,34 @@ ScreenReport AuditScreen(CheckedGame& g, const ui::VisibilityClock& clock, const
 
 }  // namespace
 
+namespace {
+
+// Presses Esc on the game as it is: a finding when the topmost window stays open.
+void PressEscOnTopWindow(CheckedGame& g, const std::filesystem::path& script, const std::string& shot,
+                         const LayoutCheckOptions& o, std::vector<ScreenReport>& out) {
+  ui::UiRoot* root = g.Root();
+  if (root == nullptr) return;
+  root->Layout();
+  platform::GameObject* top = ui::TopmostWindow(root->gameObject());
+  if (top == nullptr) return;
+  const std::string window = ui::WidgetPath(*top);
+  ui::Script esc;
+  esc.steps.push_back({ui::ScriptStep::Kind::Key, "esc", 0.0, 0, ui::Key::Escape, 0});
+  esc.steps.push_back({ui::ScriptStep::Kind::Wait, "", 1.0, 0, ui::Key::Other, 0});
+  (void)g.app->RunScript(esc, ShotDir(script, o, "back"));
+  if ((root = g.Root()) == nullptr) return;
+  root->Layout();
+  platform::GameObject* now = ui::TopmostWindow(root->gameObject());
+  if (now != nullptr && ui::WidgetPath(*now) == window)
+    out.push_back({Stem(script), shot, o.width, o.height, {{"no close", window, "Esc leaves the window open"}}, {}});
+}
+
+}  // namespace
+
 std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& o) {
   std::vector<ScreenReport> out;
-  CheckedGame g(o);
+  auto game = std::make_unique<CheckedGame>(o);
+  CheckedGame& g = *game;
   if (!g.app) {
     out.push_back({Stem(script), "", o.width, o.height, {{"no window", "", g.error}}, {}});
     return out;
@@ -149,63 +191,38 @@ std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script
     root->Layout();
     clock.Tick(root->gameObject());
   }
-  const std::filesystem::path shots = o.outDir.empty() ? std::filesystem::temp_directory_path() : o.outDir / "shots";
-  sdl::ScriptResult result = g.app->RunScriptFile(script, shots, [&](const ui::ScriptStep& step, std::size_t) {
+  // Shots that show a window, by step, for the Esc check.
+  std::vector<std::pair<std::size_t, std::string>> windowShots;
+  sdl::ScriptResult result = g.app->RunScriptFile(script, ShotDir(script, o, "audit"), [&](const ui::ScriptStep& step, std::size_t i) {
     ui::UiRoot* root = g.Root();
     if (root == nullptr) return true;
     root->Layout();
     if (step.kind == ui::ScriptStep::Kind::Shot) {
       ScreenReport r = AuditScreen(g, clock, Stem(script), step.arg, o);
       if (!r.findings.empty()) out.push_back(std::move(r));
+      if (ui::TopmostWindow(root->gameObject()) != nullptr) windowShots.emplace_back(i, step.arg);
     }
     clock.Tick(root->gameObject());
     return true;
   });
-  if (!result.ok) out.push_back({Stem(script), "", o.width, o.height, {{"script", "", result.error}}, {}});
-  return out;
-}
-
-std::vector<ScreenReport> CheckBackKey(const std::filesystem::path& script, const LayoutCheckOptions& o) {
-  std::vector<ScreenReport> out;
-  // The shots that show a window, found on a first pass.
-  std::vector<std::size_t> shotSteps;
-  {
-    CheckedGame g(o);
-    if (!g.app) return out;
-    (void)g.app->RunScriptFile(script, std::filesystem::temp_directory_path(), [&](const ui::ScriptStep& step, std::size_t i) {
-      ui::UiRoot* root = g.Root();
-      if (step.kind == ui::ScriptStep::Kind::Shot && root != nullptr) {
-        root->Layout();
-        if (ui::TopmostWindow(root->gameObject()) != nullptr) shotSteps.push_back(i);
-      }
-      return true;
-    });
+  if (!result.ok) {
+    out.push_back({Stem(script), "", o.width, o.height, {{"script", "", result.error}}, {}});
+    return out;
   }
-  for (std::size_t at : shotSteps) {
-    CheckedGame g(o);
-    if (!g.app) return out;
-    std::string shot, window;
-    (void)g.app->RunScriptFile(script, std::filesystem::temp_directory_path(), [&](const ui::ScriptStep& step, std::size_t i) {
-      if (i < at) return true;
-      shot = step.arg;
-      return false;
-    });
-    ui::UiRoot* root = g.Root();
-    if (root == nullptr) continue;
-    root->Layout();
-    platform::GameObject* top = ui::TopmostWindow(root->gameObject());
-    if (top == nullptr) continue;
-    window = ui::WidgetPath(*top);
-    ui::Script esc;
-    esc.steps.push_back({ui::ScriptStep::Kind::Key, "esc", 0.0, 0, ui::Key::Escape, 0});
-    esc.steps.push_back({ui::ScriptStep::Kind::Wait, "", 1.0, 0, ui::Key::Other, 0});
-    (void)g.app->RunScript(esc, std::filesystem::temp_directory_path());
-    root = g.Root();
-    if (root == nullptr) continue;
-    root->Layout();
-    platform::GameObject* now = ui::TopmostWindow(root->gameObject());
-    if (now != nullptr && ui::WidgetPath(*now) == window)
-      out.push_back({Stem(script), shot, o.width, o.height, {{"no close", window, "Esc leaves the window open"}}, {}});
+  if (!o.checkBackKey || windowShots.empty()) return out;
+  // Esc on a window shot as the script's last step costs nothing more; earlier windows are
+  // reached again on a fresh game.
+  const bool lastIsFinal = FinalShotIs(script, windowShots.back().first);
+  if (lastIsFinal) PressEscOnTopWindow(g, script, windowShots.back().second, o, out);
+  game.reset();  // one game at a time: the hub and the data manager are one per process
+  for (std::size_t k = 0; k + (lastIsFinal ? 1 : 0) < windowShots.size(); ++k) {
+    CheckedGame replay(o);
+    if (!replay.app) break;
+    const std::size_t at = windowShots[k].first;
+    replay.app->SetDrawingSteps(false);
+    (void)replay.app->RunScriptFile(script, ShotDir(script, o, "back"),
+                                    [at](const ui::ScriptStep&, std::size_t i) { return i < at; });
+    PressEscOnTopWindow(replay, script, windowShots[k].second, o, out);
   }
   return out;
 }

@@ -26,14 +26,14 @@ struct LayoutCheckOptions {
   std::uint64_t seed = 7;
   // Where the images of failing screens go.
   std::filesystem::path outDir;
+  // Also press Esc on every shot that shows a window (on a fresh game played up to it): the
+  // window must close. The key does not depend on the window's size, so one size is enough.
+  bool checkBackKey = false;
 };
 
-// Audits every shot of the script. A script that stops before its end is a finding of its own.
+// Audits every shot of the script, and checks Esc when asked. A script that stops before its end
+// is a finding of its own.
 std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& options);
-
-// Plays the script again up to each shot that shows an open window and presses Esc there: the
-// window must close. One report per shot whose window stays.
-std::vector<ScreenReport> CheckBackKey(const std::filesystem::path& script, const LayoutCheckOptions& options);
 
 // One line per finding: "script shot WxH: kind: widgets: detail (image)".
 std::string FormatReports(const std::vector<ScreenReport>& reports);

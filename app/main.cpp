@@ -80,7 +80,13 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     platform::sdl::AudioOptions sound;
     sound.assetDir = game::AssetDir();
+    // Offscreen runs are silent unless the script run asks for a driver or a sound file.
     if (options->offscreen) sound.driver = "dummy";
+    if (!options->audioDriver.empty()) sound.driver = options->audioDriver;
+    if (!options->audioFile.empty()) {
+      sound.driver = "disk";
+      sound.diskFile = options->audioFile;
+    }
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
   }
 
@@ -95,12 +101,14 @@ int main(int argc, char** argv) {
     scene = app::WindowSceneSettings(options->debug, audio.get());
   }
   game::RegisterGameScene(world, scene);
-  app::StartShell(world);
+  app::StartShell(world, dataDir);
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {
     platform::sdl::RunOptions run;
     run.window.offscreen = options->offscreen;
+    run.window.width = options->width;
+    run.window.height = options->height;
     run.script = options->script;
     if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
     run.uiRootName = game::kUiRootName;

@@ -283,7 +283,7 @@ platform::Routine AutoMiningManager::CoStart() {
 void AutoMiningManager::SetOreTimer() {
   if (!ready_) return;
   time -= 1;
-  Write(oreTimerTxt, MinerUtil::ConvertTimeFormat(time));
+  Write(oreTimerTxt, proglink::L("UI_AutoOreTimer") + " " + MinerUtil::ConvertTimeFormat(time));
   if (time > 0) return;
   time = WAIT_TIME_SEC;
   for (int i = 0; i < kCristalIdx; ++i) SetStorage(i);
@@ -293,7 +293,7 @@ void AutoMiningManager::SetOreTimer() {
 void AutoMiningManager::SetCristalTimer() {
   if (!ready_) return;
   cristalTime -= 1;
-  Write(cristalTimerTxt, MinerUtil::ConvertTimeFormat(cristalTime));
+  Write(cristalTimerTxt, proglink::L("UI_AutoCristalTimer") + " " + MinerUtil::ConvertTimeFormat(cristalTime));
   if (cristalTime > 0) return;
   cristalTime = WAIT_TIME_SEC;
   SetStorage(kCristalIdx);
@@ -444,7 +444,7 @@ void AutoMiningManager::UpdateUI() {
       UpgradeUIFormat::MarkAffordable(*b, !short_);
       if (auto* t = row.priceTxt.Get()) t->color = short_ ? UpgradeUIFormat::kUnaffordableColor : UpgradeUIFormat::kAffordableColor;
     }
-    Write(row.infoTxt, std::to_string(row.maxStorage) + " => " +
+    Write(row.infoTxt, proglink::L("UI_AutoStorageNext") + " " + std::to_string(row.maxStorage) + " => " +
                            std::to_string(CalcMaxStorage(i, SaturatingAdd(row.Lv(), 1))));
     UpdateAlertRedDotUI(i);
   }

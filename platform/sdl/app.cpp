@@ -200,7 +200,7 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
   };
   auto frames = [&](std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) {
-      if (!Tick(i == n - 1)) {
+      if (!Tick(drawSteps_ && i == n - 1)) {
         result.quit = true;
         return false;
       }

@@ -80,6 +80,10 @@ class App {
   // Sends the quit to the world, once.
   void Quit();
 
+  // Off: script steps run their frames without drawing them (shots still draw); for replays
+  // that only need to reach a state.
+  void SetDrawingSteps(bool on) { drawSteps_ = on; }
+
  private:
   // One frame of one logic step; draws when asked.
   bool Tick(bool render);
@@ -91,6 +95,7 @@ class App {
   EventPump events_;
   FrameLoop loop_;
   bool quitSent_ = false;
+  bool drawSteps_ = true;
 };
 
 }  // namespace dd::platform::sdl

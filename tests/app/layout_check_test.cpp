@@ -24,31 +24,26 @@ std::vector<std::filesystem::path> Scripts() {
 
 std::filesystem::path OutDir() { return std::filesystem::path(::testing::TempDir()) / "deepdelve-layout-check"; }
 
-TEST(LayoutCheck, EveryScriptedScreenIsReadableAtTheDesignSizeAndInASmallWindow) {
-  ASSERT_FALSE(Scripts().empty());
-  std::vector<ScreenReport> reports;
-  for (const auto& [w, h] : {std::pair{540, 960}, std::pair{400, 700}})
-    for (const auto& script : Scripts()) {
-      LayoutCheckOptions o;
-      o.width = w;
-      o.height = h;
-      o.outDir = OutDir();
-      auto r = CheckScriptScreens(script, o);
-      reports.insert(reports.end(), r.begin(), r.end());
-    }
-  EXPECT_TRUE(reports.empty()) << FormatReports(reports);
-}
-
-TEST(LayoutCheck, EscClosesEveryWindowTheScriptsOpen) {
+std::string CheckAll(int width, int height, bool backKey) {
   std::vector<ScreenReport> reports;
   for (const auto& script : Scripts()) {
     LayoutCheckOptions o;
+    o.width = width;
+    o.height = height;
     o.outDir = OutDir();
-    auto r = CheckBackKey(script, o);
+    o.checkBackKey = backKey;
+    auto r = CheckScriptScreens(script, o);
     reports.insert(reports.end(), r.begin(), r.end());
   }
-  EXPECT_TRUE(reports.empty()) << FormatReports(reports);
+  return FormatReports(reports);
 }
+
+TEST(LayoutCheck, EveryScriptedScreenIsReadableAndEscClosesItsWindowAtTheDesignSize) {
+  ASSERT_FALSE(Scripts().empty());
+  EXPECT_EQ(CheckAll(540, 960, true), "");
+}
+
+TEST(LayoutCheck, EveryScriptedScreenIsReadableInASmallWindow) { EXPECT_EQ(CheckAll(400, 700, false), ""); }
 
 }  // namespace
 }  // namespace dd::app

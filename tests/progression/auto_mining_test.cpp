@@ -123,7 +123,7 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 100);
   EXPECT_EQ(g.db().autoMiningDB.saveDts[8].CurStorage, 1) << "the challenge mine's floor 1 gives 1 crystal";
   EXPECT_EQ(g.db().autoMiningDB.saveDts[1].CurStorage, 0) << "a locked mine produces nothing";
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), "<color=red><sprite name=ORE1> 100 / 100</color>");
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), "<color=prFull><sprite name=ORE1> 100 / 100</color>");
   EXPECT_TRUE(g.On(pui::kAutoMiningOreAlertRedDot));
   EXPECT_TRUE(g.On(pui::kAcceptAllAlertRedDot));
   EXPECT_FALSE(g.On(pui::kAutoMiningCristalAlertRedDot));
@@ -132,9 +132,10 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   EXPECT_TRUE(g.Shown(RowPath(0, pui::kRedDot)));
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kTitleTxt)), Localize("UI_MineStage1") + " 3" + Localize("UI_Floor"));
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kProductionTxt)), Localize("UI_MiningPerMin") + " +300");
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kInfoTxt)), "100 => 200");
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "500");
-  EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size>1000");
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kInfoTxt)), Localize("UI_AutoStorageNext") + " 100 => 200");
+  // Every price names the ore it is paid in.
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 500");
+  EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 1000");
   EXPECT_TRUE(g.Shown(RowPath(1, pui::kLockedPanel)));
   EXPECT_FALSE(g.Find<platform::ui::Button>(RowPath(1, pui::kUpgradeBtn))->interactable);
 }
@@ -293,7 +294,7 @@ TEST(AutoMining, StorageUpgradesPayTheirOre) {
   for (const Step& s : std::vector<Step>{{0, 1000}, {1, 2000}, {2, 4000}}) {
     const int lv = rows[8].Lv;
     EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)),
-              "<size=65%><sprite name=ORE" + std::to_string(s.ore + 1) + "></size>" + std::to_string(s.price));
+              "<size=65%><sprite name=ORE" + std::to_string(s.ore + 1) + "></size> " + std::to_string(s.price));
     g.stt().SetRscArr(s.ore, s.price, true);
     ASSERT_TRUE(g.Tap(RowPath(8, pui::kUpgradeBtn)));
     EXPECT_EQ(rows[8].Lv, lv + 1);
