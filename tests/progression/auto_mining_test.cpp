@@ -309,7 +309,7 @@ TEST(AutoMining, StorageUpgradesPayTheirOre) {
   // The rebirth discount on upgrade prices reaches the storage prices.
   g.db().rebornDB.upgDecUpgradePricePer.Lv = 10;
   g.amm().UpdateAll();
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "1350") << "0.9 x 1500";
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 1350") << "0.9 x 1500";
 }
 
 TEST(AutoMining, FameLevelRaisesEveryCap) {
