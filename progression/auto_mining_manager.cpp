@@ -9,6 +9,7 @@
 #include "game/miner_util.h"
 #include "game/numeric.h"
 #include "game/presentation_screens.h"
+#include "game/text_colors.h"
 #include "progression/upgrade_ui_format.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db.h"
@@ -55,9 +56,9 @@ int BestFloor(const DB& db, int idx) {
   return idx >= 0 && static_cast<std::size_t>(idx) < floors.size() ? floors[static_cast<std::size_t>(idx)] : 0;
 }
 
-// Texts on the rows' paper (the package's prInk and prFull).
-constexpr ui::Color kPaperInk{0x23 / 255.0f, 0x2a / 255.0f, 0x3a / 255.0f, 1};
-constexpr ui::Color kPaperFull{0xb3 / 255.0f, 0x26 / 255.0f, 0x1e / 255.0f, 1};
+// Texts on the rows' paper.
+constexpr ui::Color kPaperInk = InkColor(Ink::Value, Surface::Paper);
+constexpr ui::Color kPaperFull = InkColor(Ink::OverCap, Surface::Paper);
 
 // Floor modulo, so that a level below 1 still names an ore.
 int Mod8(int v) { return ((v % 8) + 8) % 8; }
@@ -428,7 +429,7 @@ void AutoMiningManager::UpdateUI() {
                               proglink::L("UI_Floor"));
     const bool full = row.CurStorage() >= row.maxStorage;
     // Counts on the row's paper: a value in ink blue, a full storage in dark red.
-    Write(row.storageTxt, std::string("<color=") + (full ? "prFull" : "prValue") + "><sprite name=" +
+    Write(row.storageTxt, InkTag(full ? Ink::OverCap : Ink::Value, Surface::Paper) + "<sprite name=" +
                               std::string(RewardEnumName(static_cast<Enum::RWD>(i))) + "> " +
                               std::to_string(row.CurStorage()) + " / " + std::to_string(row.maxStorage) + "</color>");
     if (auto* t = row.storageTxt.Get()) t->color = kPaperInk;

@@ -35,7 +35,7 @@ struct LoadError : std::runtime_error {
 struct StylePatch {
   std::optional<Color> fill, gradient, border, shadow, textColor, accent, tint;
   std::optional<float> borderWidth, radius, fontSize;
-  std::optional<bool> bold, wrap, clip;
+  std::optional<bool> bold, wrap, clip, fit;
   std::optional<TextAlign> align, valign;
   std::optional<std::string> sprite;
 
@@ -45,7 +45,7 @@ struct StylePatch {
     };
     m(fill, o.fill), m(gradient, o.gradient), m(border, o.border), m(shadow, o.shadow), m(textColor, o.textColor);
     m(accent, o.accent), m(tint, o.tint), m(borderWidth, o.borderWidth), m(radius, o.radius), m(fontSize, o.fontSize);
-    m(bold, o.bold), m(wrap, o.wrap), m(clip, o.clip), m(align, o.align), m(valign, o.valign), m(sprite, o.sprite);
+    m(bold, o.bold), m(wrap, o.wrap), m(clip, o.clip), m(fit, o.fit), m(align, o.align), m(valign, o.valign), m(sprite, o.sprite);
   }
   void ApplyTo(Style& s) const {
     if (fill) s.fill = *fill;
@@ -59,6 +59,7 @@ struct StylePatch {
     if (fontSize) s.fontSize = *fontSize;
     if (bold) s.bold = *bold;
     if (wrap) s.wrap = *wrap;
+    if (fit) s.fit = *fit;
     if (clip) s.clip = *clip;
     if (align) s.align = *align;
     if (valign) s.valign = *valign;
@@ -167,6 +168,7 @@ StylePatch ParseStyle(const json& j, const std::string& where) {
     else if (key == "fontSize") p.fontSize = Num(v, w);
     else if (key == "bold") p.bold = Bool(v, w);
     else if (key == "wrap") p.wrap = Bool(v, w);
+    else if (key == "fit") p.fit = Bool(v, w);
     else if (key == "clip") p.clip = Bool(v, w);
     else if (key == "align") p.align = AlignValue(v, w);
     else if (key == "valign") p.valign = AlignValue(v, w);

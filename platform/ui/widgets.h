@@ -50,6 +50,9 @@ struct Style {
   TextAlign align = TextAlign::Center;
   TextAlign valign = TextAlign::Center;
   bool wrap = true;
+  // A one-line text wider than its box is drawn smaller until it fits (down to half its size):
+  // counts that grow, names of any length.
+  bool fit = false;
   Color accent = {0.30f, 0.78f, 0.47f, 1.0f};
   // Children are cut to this widget's rect.
   bool clip = false;

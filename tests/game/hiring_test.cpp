@@ -133,6 +133,13 @@ TEST(Hiring, TheChallengeMinePaysRedTickets) {
     g.stt().SetRedTicket(c.red);
     g.challenge().ShowPopUp();
     ASSERT_TRUE(g.Tap("ChallengeEnterBtn"));
+    if (c.red == 0) {
+      // Refused in the challenge window itself: the hiring screen does not open.
+      EXPECT_EQ(g.TextOf("WarningMsgTxt"), L("UI_NotEnoughItemMsg"));
+      EXPECT_TRUE(g.Visible("ChallengeWindow"));
+      EXPECT_FALSE(g.Visible("EmployPopUp"));
+      continue;
+    }
     EXPECT_EQ(g.stage().OreType(), Enum::RSC::CRISTAL);
     EXPECT_EQ(g.TextOf("PlayBtnNeedTicketCntTxt"), "<size=70%><sprite name=RED_TICKET></size> 1");
     g.Tap("EmployPlayBtn");
@@ -182,6 +189,7 @@ TEST(Hiring, PlayPlacesTheCrewAtHomeOneByOne) {
 
 TEST(Hiring, ClosingOnTheWayIntoARunGoesBack) {
   RunWorld g;
+  g.stt().SetRedTicket(1);
   g.challenge().ShowPopUp();
   ASSERT_TRUE(g.Tap("ChallengeEnterBtn"));
   EXPECT_FALSE(g.Visible("ChallengeWindow"));

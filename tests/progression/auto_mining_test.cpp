@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "game/text_colors.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
 #include "game/save/launch_offline_time.h"
@@ -123,7 +124,7 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 100);
   EXPECT_EQ(g.db().autoMiningDB.saveDts[8].CurStorage, 1) << "the challenge mine's floor 1 gives 1 crystal";
   EXPECT_EQ(g.db().autoMiningDB.saveDts[1].CurStorage, 0) << "a locked mine produces nothing";
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), "<color=prFull><sprite name=ORE1> 100 / 100</color>");
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), InkTag(Ink::OverCap, Surface::Paper) + "<sprite name=ORE1> 100 / 100</color>");
   EXPECT_TRUE(g.On(pui::kAutoMiningOreAlertRedDot));
   EXPECT_TRUE(g.On(pui::kAcceptAllAlertRedDot));
   EXPECT_FALSE(g.On(pui::kAutoMiningCristalAlertRedDot));
