@@ -6,6 +6,7 @@
 
 #include "game/challenge_manager.h"
 #include "game/game_hub.h"
+#include "game/game_systems.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/mining_controller.h"
@@ -341,6 +342,11 @@ void EmployManager::OnClickCloseBtn() {
 
 void EmployManager::OnClickFameInfoIconBtn() {
   runlink::Sfx(runlink::SFX::ItemDrop1SFX);
+  // Until the fame system is in the game, the star says what it is for.
+  if (!SystemPresent(GameSystem::Fame)) {
+    runlink::Notice(SystemComingText(GameSystem::Fame));
+    return;
+  }
   // The fame window shows its level table at the next level in its subscriber.
   if (auto* ev = runlink::Events()) ev->fameInfoRequested.Emit();
 }

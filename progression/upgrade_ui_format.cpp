@@ -78,4 +78,14 @@ void UpgradeUIFormat::UpdateUI(const UpgradeFormatFloat& upgFormat) {
   }
 }
 
+void UpgradeUIFormat::ShowComing(const std::string& what, const std::string& price) {
+  Write(InfoTxt, what);
+  Write(PriceTxt, price);
+  if (auto* t = PriceTxt.Get()) {
+    t->color = kUnaffordableColor;
+    if (platform::GameObject* parent = t->gameObject().Parent())
+      if (auto* b = parent->GetComponent<platform::ui::Button>()) MarkAffordable(*b, false);
+  }
+}
+
 }  // namespace dd::game

@@ -41,6 +41,9 @@ class UpgradeUIFormat {
   void UpdateUI(const UpgradeFormatInt& upgFormat, const std::string& unitName, int defVal);
   // The same for a fraction, shown as percent with one decimal: "5 => 10%".
   void UpdateUI(const UpgradeFormatFloat& upgFormat);
+  // A row whose system is not in the game yet: `what` in place of the values, `price` ("Soon")
+  // on a grey button.
+  void ShowComing(const std::string& what, const std::string& price);
 };
 
 }  // namespace dd::game
