@@ -24,7 +24,7 @@ float Overhang(const Rect& inner, const Rect& outer) {
 }
 
 // A line box without most of its leading: where the glyphs are.
-Rect GlyphBox(const Rect& line) { return line.Inset(0, line.h * 0.15f, 0, line.h * 0.15f); }
+Rect GlyphBox(const Rect& line) { return line.Inset(0, line.h * 0.12f, 0, line.h * 0.12f); }
 
 bool Overlaps(const Rect& a, const Rect& b, float min) {
   Rect i = a.Intersect(b);
@@ -63,7 +63,11 @@ void AuditDrawContext::BeginWidget(const Widget& w) {
   current_ = const_cast<Widget&>(w).HandleAs<Widget>();
   currentPath_ = WidgetPath(w.gameObject());
   currentButton_ = dynamic_cast<const Button*>(&w) != nullptr;
-  if (w.modal) modals_.emplace_back(currentPath_, order_ + 1);
+  if (w.modal) {
+    modals_.emplace_back(currentPath_, order_ + 1);
+    const auto* panel = dynamic_cast<const Panel*>(&w);
+    topDim_ = (panel != nullptr ? std::max(panel->color.a, panel->style.fill.a) : w.style.fill.a) * w.screenAlpha;
+  }
   inner_.BeginWidget(w);
 }
 
@@ -214,6 +218,28 @@ std::vector<AuditFinding> AuditTextPlacement(const AuditDrawContext& audit, cons
         for (const TextPiece& p : o.pieces) cover(o.widget, o.owner, GlyphBox(p.box), false);
     for (const AuditMark& m : audit.Marks())
       if (m.order > t.order) cover(m.widget, m.owner, m.rect, m.button);
+    // A text of the screen behind a light dim layer that still shows through it, under this
+    // text, where nothing solid covers it.
+    if (audit.TopDim() < s.seeThroughDim && top > 0)
+      for (const AuditText& u : audit.Texts()) {
+        if (u.order >= top) break;
+        Rect both = t.extent.Intersect(u.extent).Intersect(u.clip);
+        if (both.w < s.minOverlap || both.h < s.minOverlap) continue;
+        bool hidden = false;
+        for (const AuditMark& m : audit.Marks())
+          if (m.order > u.order && Overhang(both, m.rect) <= 0.5f) {
+            hidden = true;
+            break;
+          }
+        if (hidden) continue;
+        bool glyphs = false;
+        for (const TextPiece& p : t.pieces)
+          for (const TextPiece& q : u.pieces) glyphs = glyphs || Overlaps(GlyphBox(p.box), GlyphBox(q.box), s.minOverlap);
+        if (!glyphs) continue;
+        out.push_back({"overlap", t.widget + " / " + u.widget,
+                       "'" + t.text + "' " + Describe(t.extent) + " lies over '" + u.text + "' " + Describe(u.extent) +
+                           ", which shows through the dim layer"});
+      }
     // A text drawn over part of a control it does not belong to (it runs under or across it).
     for (const AuditMark& m : audit.Marks()) {
       if (!m.button || m.order > t.order || m.order < top) continue;

@@ -61,6 +61,8 @@ class AuditDrawContext final : public DrawContext {
   const std::vector<AuditMark>& Marks() const { return marks_; }
   // Drawing order at which each modal widget began (by path).
   const std::vector<std::pair<std::string, int>>& ModalStarts() const { return modals_; }
+  // How much the topmost modal widget's own fill hides what is under it (0..1).
+  float TopDim() const { return topDim_; }
 
   void BeginWidget(const Widget& w) override;
   void DrawBox(const Rect& r, const BoxStyle& box) override;
@@ -93,6 +95,7 @@ class AuditDrawContext final : public DrawContext {
   std::vector<AuditText> texts_;
   std::vector<AuditMark> marks_;
   std::vector<std::pair<std::string, int>> modals_;
+  float topDim_ = 0.0f;
   int order_ = 0;
 };
 
@@ -109,6 +112,8 @@ using ContrastProbe = std::function<std::optional<float>(const Rect& design)>;
 
 struct AuditSettings {
   Rect designArea{0, 0, UiRoot::kDesignWidth, UiRoot::kDesignHeight};
+  // Under a dim layer lighter than this, the texts behind a window still show through it.
+  float seeThroughDim = 0.85f;
   // Slack before an extent counts as out of its box, in design units.
   float tolerance = 1.5f;
   // Overlaps smaller than this on either side are touching edges, not overlaps.
