@@ -355,8 +355,12 @@ std::vector<AuditFinding> AuditWindowOrder(GameObject& root, const VisibilityClo
   const int opened = windows.back().second;
   std::vector<std::string> reported;
   for (std::size_t i = 0; i < topIndex; ++i) {
-    auto* t = dynamic_cast<Text*>(entries[i].widget);
-    if (t == nullptr || t->GetText().empty() || t->screenAlpha <= 0.001f) continue;
+    // Texts, controls and pictures: what a player would read or press.
+    Widget* t = entries[i].widget;
+    const auto* text = dynamic_cast<Text*>(t);
+    const bool shows = (text != nullptr && !text->GetText().empty()) || dynamic_cast<Button*>(t) != nullptr ||
+                       dynamic_cast<Image*>(t) != nullptr;
+    if (!shows || t->screenAlpha <= 0.001f) continue;
     std::string path = WidgetPath(t->gameObject());
     if (since(path) < opened) continue;
     // Report the group once, by the text's top-level screen.
@@ -364,7 +368,7 @@ std::vector<AuditFinding> AuditWindowOrder(GameObject& root, const VisibilityClo
     if (std::find(reported.begin(), reported.end(), group) != reported.end()) continue;
     reported.push_back(group);
     out.push_back({"window order", path + " / " + topWindow,
-                   path + " became visible with or after " + topWindow + " but is drawn under its dim layer"});
+                   path + " appeared with or after " + topWindow + " but is drawn under its dim layer"});
   }
   return out;
 }

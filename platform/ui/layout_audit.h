@@ -145,8 +145,9 @@ struct VisibilityClock {
 };
 
 // Windows are objects with a visible modal widget. A window drawn under another that opened
-// before it, and a text drawn under the topmost window's dim layer that became visible with or
-// after that window (it belongs to what is on top, yet is dimmed), open under another window.
+// before it, and a text, control or picture drawn under the topmost window's dim layer that
+// appeared with or after that window (it belongs to what is on top, yet is dimmed), open under
+// another window.
 std::vector<AuditFinding> AuditWindowOrder(GameObject& root, const VisibilityClock& clock);
 
 // The topmost open window (the object of the topmost visible modal widget), or null.
