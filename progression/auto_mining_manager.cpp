@@ -424,9 +424,12 @@ void AutoMiningManager::UpdateUI() {
     AutoMiningFormat& row = autoMiningArr[static_cast<std::size_t>(i)];
     row.SetIsUnlock(row.IsUnlock());
     const int best = BestFloor(*db, i);
+    // A mine's row is titled by the mine and its best floor; the crystal row by what it makes.
     if (i != kCristalIdx)
       Write(row.titleTxt, proglink::L("UI_MineStage" + std::to_string(i + 1)) + " " + std::to_string(best) +
                               proglink::L("UI_Floor"));
+    else
+      Write(row.titleTxt, proglink::L("CRISTAL"));
     const bool full = row.CurStorage() >= row.maxStorage;
     // Counts on the row's paper: a value in ink blue, a full storage in dark red.
     Write(row.storageTxt, InkTag(full ? Ink::OverCap : Ink::Value, Surface::Paper) + "<sprite name=" +

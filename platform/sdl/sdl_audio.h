@@ -19,12 +19,12 @@ struct AudioOptions {
   int sampleRate = 44100;
   // An SDL audio driver by name ("dummy", "pulseaudio", ...); empty lets SDL choose.
   std::string driver;
-  // With the "disk" driver: the file the raw samples are written to (SDL's default when empty).
-  std::filesystem::path diskFile;
   // False: no output device at all (the mixer still works, for tests).
   bool openDevice = true;
   // Where clip files are looked up.
   std::filesystem::path assetDir;
+  // With the "disk" driver: the file the raw samples are written to (SDL's default when empty).
+  std::filesystem::path diskFile;
 };
 
 class SdlAudioDevice final : public AudioDevice {

@@ -132,6 +132,7 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   g.amm().ShowPopUp();
   EXPECT_TRUE(g.Shown(RowPath(0, pui::kRedDot)));
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kTitleTxt)), Localize("UI_MineStage1") + " 3" + Localize("UI_Floor"));
+  EXPECT_EQ(g.TextOf(RowPath(8, pui::kTitleTxt)), Localize("CRISTAL")) << "the crystal row is titled too";
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kProductionTxt)), Localize("UI_MiningPerMin") + " +300");
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kInfoTxt)), Localize("UI_AutoStorageNext") + " 100 => 200");
   // Every price names the ore it is paid in.
