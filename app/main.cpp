@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/game_setup.h"
 #include "app/options.h"
 #include "app/shell_startup.h"
-#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -43,15 +43,6 @@ const char* StateName(dd::game::GameState s) {
     case dd::game::GameState::STOP: return "STOP";
   }
   return "?";
-}
-
-// Gives the sound manager's clips their synthesised sounds each time the scene is built (the
-// sound manager registers its clips as it wakes, which replaces earlier sounds).
-dd::game::GameSceneExtension SynthesisedSounds(dd::platform::sdl::SdlAudioDevice& device) {
-  dd::game::GameSceneExtension ext;
-  ext.name = "synthesised sounds";
-  ext.build = [&device](dd::platform::World&) { dd::app::RegisterSynthesisedSounds(device); };
-  return ext;
 }
 
 }  // namespace
@@ -96,24 +87,28 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     platform::sdl::AudioOptions sound;
     sound.assetDir = game::AssetDir();
+    // Offscreen runs are silent unless the script run asks for a driver or a sound file.
     if (options->offscreen) sound.driver = "dummy";
+    if (!options->audioDriver.empty()) sound.driver = options->audioDriver;
+    if (!options->audioFile.empty()) {
+      sound.driver = "disk";
+      sound.diskFile = options->audioFile;
+    }
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
   }
 
   // The embedded services (if any) run until after the world is gone.
   app::ShellServices services;
   platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
-  // The progression screens (upgrades, automatic mining, rebirth) join the game scene.
-  game::GameSceneSettings scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
-  if (!options->headless) {
-    // The game's art and the ore field in the run HUD.
-    scene = game::WithFieldView(std::move(scene));
-    // The skills' shake, cracks, meteors and portal over the field, and the skill icons.
-    scene = game::WithSkillView(std::move(scene));
-    game::RegisterDecoArt(platform::ui::SpriteLibrary::Shared());
-    scene.extensions.push_back(SynthesisedSounds(*audio));
+  // The progression screens (upgrades, automatic mining, rebirth) join the game scene; in the
+  // window also the game's art, the ore field and the synthesised sounds.
+  game::GameSceneSettings scene;
+  if (options->headless) {
+    scene = game::WithProgression(game::GameSceneSettings{options->debug, true});
+    scene.extensions.push_back(app::ShellDialogs());
+  } else {
+    scene = app::WindowSceneSettings(options->debug, audio.get());
   }
-  scene.extensions.push_back(app::ShellDialogs());
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
       world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty()});
@@ -122,6 +117,8 @@ int main(int argc, char** argv) {
   if (!options->headless) {
     platform::sdl::RunOptions run;
     run.window.offscreen = options->offscreen;
+    run.window.width = options->width;
+    run.window.height = options->height;
     run.script = options->script;
     if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
     run.uiRootName = game::kUiRootName;

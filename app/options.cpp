@@ -29,6 +29,9 @@ std::string HelpText() {
          "  --offscreen       draw the window on SDL's offscreen video driver (no display needed)\n"
          "  --script FILE     run the UI script FILE in the window instead of playing, then quit\n"
          "  --screenshot-dir DIR  where the script's shot steps write their PNG files (default: .)\n"
+         "  --size WxH        the window's size in points (default 540x960)\n"
+         "  --audio-driver NAME  SDL audio driver (default: SDL's choice; offscreen: the silent dummy)\n"
+         "  --audio-file FILE write the sound as raw samples to FILE (SDL's disk driver)\n"
          "  --help            show this text\n";
 }
 
@@ -49,6 +52,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
+      o.headlessGiven = true;
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a == "--frames") {
@@ -94,6 +98,28 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.services = std::string(v);
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      const std::size_t x = v.find('x');
+      if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||
+          o.width < 100 || o.height < 100 || o.width > 8192 || o.height > 8192) {
+        error = "--size takes WIDTHxHEIGHT in points, each 100 to 8192 (for example 400x700)";
+        return std::nullopt;
+      }
+    } else if (a == "--audio-driver") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--audio-driver takes a driver name (for example pulseaudio, disk or dummy)";
+        return std::nullopt;
+      }
+      o.audioDriver = std::string(v);
+    } else if (a == "--audio-file") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--audio-file takes a file";
+        return std::nullopt;
+      }
+      o.audioFile = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -106,8 +132,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       return std::nullopt;
     }
   }
-  if (o.headless && (o.offscreen || !o.script.empty() || !o.screenshotDir.empty())) {
-    error = "--offscreen, --script and --screenshot-dir are for the window; leave out --headless";
+  const bool windowOnly = o.offscreen || !o.script.empty() || !o.screenshotDir.empty() || !o.audioDriver.empty() ||
+                          !o.audioFile.empty();
+  if (o.headless && windowOnly) {
+    error = o.headlessGiven ? "--offscreen, --script, --screenshot-dir and the audio options are for the window; "
+                              "leave out --headless"
+                            : "--autoplay plays without a window; --offscreen, --script, --screenshot-dir and the "
+                              "audio options are for the window";
     return std::nullopt;
   }
   return o;

@@ -23,6 +23,14 @@ struct Options {
   // The account and wallet services to use; empty: the game's own embedded ones (unless the
   // game configuration names an address).
   std::string services;
+  // The window's size in points (the design area is letterboxed into it).
+  int width = 540;
+  int height = 960;
+  // The sound: an SDL audio driver by name (empty: SDL's choice, or the silent "dummy" driver
+  // offscreen); an audio file selects SDL's "disk" driver writing raw samples there.
+  std::string audioDriver;
+  std::string audioFile;
+  bool headlessGiven = false;  // --headless itself, not implied by --autoplay
   bool help = false;
 };
 

@@ -15,6 +15,7 @@ constexpr std::size_t kChallengeCell = StageDB::kBestFloorCnt - 1;
 
 void ChallengeManager::Awake() {
   if (platform::GameObject* o = world().FindAny("ChallengeWindow")) window = o->GetHandle();
+  if (platform::GameObject* o = world().FindAny("MenuPopUp")) menuPopUp = o->GetHandle();
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), "RedTicketCntTxt"))
     redTicketCntTxt = t->gameObject().GetComponentHandle<platform::ui::Text>();
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), "ChallengeLevelTxt"))
@@ -64,13 +65,20 @@ void ChallengeManager::ShowPopUp() {
 
 void ChallengeManager::UpdateUI() {
   if (auto* t = redTicketCntTxt.Get()) t->SetText(std::to_string(CurRedTicketCnt()));
-  if (auto* t = bestFloorTxt.Get()) t->SetText(std::to_string(BestFloor()));
+  if (auto* t = bestFloorTxt.Get()) t->SetText(runlink::L("UI_ChallengeLevel") + " " + std::to_string(BestFloor()));
 }
 
 void ChallengeManager::OnClickEnterBtn() {
+  // Without a red ticket the challenge is refused here, before the hiring screen opens.
+  if (CurRedTicketCnt() <= 0) {
+    runlink::Warning(runlink::L("UI_NotEnoughItemMsg"));
+    return;
+  }
   runlink::Sfx(runlink::SFX::EnterSFX);
   StageManager* stgm = runlink::Stage();
   if (stgm == nullptr) return;
+  // The menu the challenge was opened from closes too, so the hiring screen is on top.
+  if (auto* menu = menuPopUp.Get()) menu->SetActive(false);
   stgm->SetOreType(Enum::RSC::CRISTAL);
   stgm->SetSelectMap();
   stgm->SetGachaUI(window.Get());

@@ -10,6 +10,7 @@ namespace dd::game {
 class ChallengeManager : public platform::Component {
  public:
   platform::Handle<platform::GameObject> window;
+  platform::Handle<platform::GameObject> menuPopUp;
   platform::Handle<platform::ui::Text> redTicketCntTxt;
   platform::Handle<platform::ui::Text> bestFloorTxt;
 

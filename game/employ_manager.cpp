@@ -6,6 +6,7 @@
 
 #include "game/challenge_manager.h"
 #include "game/game_hub.h"
+#include "game/game_systems.h"
 #include "game/mine_manager.h"
 #include "game/miner_debug.h"
 #include "game/mining_controller.h"
@@ -56,7 +57,7 @@ void EmployManager::Awake() {
   const std::pair<const char*, void (EmployManager::*)()> buttons[] = {
       {"EmployPlayBtn", &EmployManager::OnClickCharaGachaBtn}, {"EmployCloseBtn", &EmployManager::OnClickCloseBtn},
       {"FameInfoIconBtn", &EmployManager::OnClickFameInfoIconBtn}, {"GachaRetryBtn", &EmployManager::OnClickRetryBtn},
-      {"GachaPlayBtn", &EmployManager::OnClickPlayBtn},
+      {"GachaPlayBtn", &EmployManager::OnClickPlayBtn}, {"GachaBackBtn", &EmployManager::OnClickGachaBackBtn},
   };
   for (const auto& [name, handler] : buttons)
     platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), name), *this, handler);
@@ -94,10 +95,14 @@ void EmployManager::SetRandomGradeTableUI() {
   StatusDB* stt = runlink::Status();
   SetText(curFameLvTxt, runlink::L("UI_Fame") + " LV." + std::to_string(stt ? stt->FameLv() : 1));
   auto w = GetRandomGradeArrByFame(0);
-  static constexpr std::array<const char*, kGradeCnt> kColors{"", "green", "blue", "purple", "yellow", "red"};
-  std::string s = std::to_string(w[0]) + "%";
-  for (int g = 1; g < kGradeCnt; ++g)
-    s += std::string("\n<color=") + kColors[g] + ">" + std::to_string(w[g]) + "%</color>";
+  // Each grade's name and chance in the grade's colour, as the Run package names them for the
+  // hiring screen's dark panel.
+  std::string s;
+  for (int g = 0; g < kGradeCnt; ++g) {
+    if (g > 0) s += "\n";
+    s += "<color=grade" + std::to_string(g) + ">" + runlink::L("UI_Grade" + std::to_string(g)) + " " +
+         std::to_string(w[g]) + "%</color>";
+  }
   SetText(randomGradeTableValTxt, s);
 }
 
@@ -305,6 +310,20 @@ platform::Routine EmployManager::CoCreateRandomCharaIns() {
   if (MineManager* mnm = runlink::Mine()) mnm->CalcWorkerGradeTableArr();
 }
 
+void EmployManager::OnClickGachaBackBtn() {
+  // Back to the hiring screen: the crew on show is let go before it digs, so the ticket of its
+  // draw comes back.
+  StopRoutine(corCreateGachaResultID);
+  gachaResultList.clear();
+  ClearChildren(charaGachaContentTf.Get());
+  if (StatusDB* stt = runlink::Status()) {
+    if (IsChallenge()) stt->SetRedTicket(SaturatingAdd(stt->RedTicket(), NEED_TICKET_CNT));
+    else stt->SetOreTicket(SaturatingAdd(stt->OreTicket(), NEED_TICKET_CNT));
+  }
+  if (auto* p = charaGachaPopUp.Get()) p->SetActive(false);
+  ShowPopUp(true);
+}
+
 void EmployManager::OnClickCloseBtn() {
   if (auto* p = employPopUp.Get()) p->SetActive(false);
   auto* play = PlayBtn.Get();
@@ -319,6 +338,11 @@ void EmployManager::OnClickCloseBtn() {
 
 void EmployManager::OnClickFameInfoIconBtn() {
   runlink::Sfx(runlink::SFX::ItemDrop1SFX);
+  // Until the fame system is in the game, the star says what it is for.
+  if (!SystemPresent(GameSystem::Fame)) {
+    runlink::Notice(SystemComingText(GameSystem::Fame));
+    return;
+  }
   // The fame window shows its level table at the next level in its subscriber.
   if (auto* ev = runlink::Events()) ev->fameInfoRequested.Emit();
 }

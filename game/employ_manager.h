@@ -61,6 +61,8 @@ class EmployManager : public platform::Component {
   void OnClickCharaGachaBtn();
   void OnClickRetryBtn();
   void OnClickPlayBtn();
+  // The crew screen's back button (and Esc): back to hiring, the draw's ticket returned.
+  void OnClickGachaBackBtn();
   void OnClickCloseBtn();
   void OnClickFameInfoIconBtn();
   // Pays one ticket of the mine's kind; false (with a warning) when there is none.

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/object_pool.h"
 #include "platform/scene.h"
@@ -46,6 +48,10 @@ class GameEffectManager : public platform::Component {
   // Shows `dmg` as "{0}" at `pos`, restarting its tween, and returns it after kEffectSeconds.
   void ShowDmgTxtEF(platform::Vec3 pos, int dmg);
 
+  // Sends every effect on show back to its pool at once: a run that ends (given up, paused)
+  // leaves no break effect or damage number standing over the result.
+  void ReturnAll();
+
   // The pool of an index (0..9), or null.
   platform::ObjectPool* Pool(EFIDX efIdx) const;
 
@@ -56,7 +62,10 @@ class GameEffectManager : public platform::Component {
   platform::Routine CoShowEF(EFIDX efIdx, platform::Vec3 pos);
   platform::Routine CoShowDmgTxtEF(platform::Vec3 pos, int dmg);
 
+  void Return(EFIDX efIdx, const platform::Handle<platform::GameObject>& ef);
   std::array<std::unique_ptr<platform::ObjectPool>, kPoolCnt> pool;
+  // The effects on show, with their pools.
+  std::vector<std::pair<EFIDX, platform::Handle<platform::GameObject>>> live_;
 };
 
 }  // namespace dd::game

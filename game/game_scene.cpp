@@ -15,6 +15,7 @@
 #include "game/ui_manager.h"
 #include "game/version.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/layout_audit.h"
 #include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
 
@@ -48,33 +49,18 @@ void AdoptLooseScreens(platform::World& world, GameObject& uiRoot) {
   }
 }
 
-// Esc closes the topmost open window through its own close button, or pauses the run. Windows
-// are listed from the top of the drawing order down.
-constexpr std::pair<const char*, const char*> kBackCloses[] = {
-    {"ConfirmPopUp", "ConfirmNoBtn"},
-    {"FameLevelUpPopUp", "FameLevelUpCloseBtn"},
-    {"InvDescWindow", "InvDescCloseBtn"},
-    {"InventoryWindow", "InventoryCloseBtn"},
-    {"StatusWindow", "StatusCloseBtn"},
-    {"FameWindow", "FameCloseBtn"},
-    {"SettingWindow", "SettingCloseBtn"},
-    {"UpgradeWindow", "UpgradeCloseBtn"},
-    {"AutoMiningWindow", "AutoMiningCloseBtn"},
-    {"RebornWindow", "RebornCloseBtn"},
-    {"MenuPopUp", "MenuPopUpCloseBtn"},
-    {"ChallengeWindow", "ChallengeCloseBtn"},
-    {"EmployPopUp", "EmployCloseBtn"},
-    {"SelectStagePopUp", "SelectStageCloseBtn"},
-    {"PausePopUp", "ContinueBtn"},
-};
-
+// Esc closes the topmost open window (the topmost visible modal widget and what is drawn above
+// it) through its close control, or pauses the run when no window is open. A window with no
+// close control stays open (the layout test fails on it).
 void OnBack(platform::World& world) {
-  for (const auto& [window, close] : kBackCloses) {
-    GameObject* w = world.Find(window);
-    if (w == nullptr) continue;
-    GameObject* c = w->FindDescendant(close);
-    auto* btn = c ? c->GetComponent<ui::Button>() : nullptr;
-    if (btn != nullptr && btn->Click()) return;
+  GameObject* root = world.FindAny(kUiRootName);
+  auto* uiRoot = root ? root->GetComponent<ui::UiRoot>() : nullptr;
+  if (uiRoot != nullptr) {
+    uiRoot->Layout();
+    if (ui::TopmostWindow(*root) != nullptr) {
+      if (ui::Button* close = ui::TopmostCloseControl(*root)) close->Click();
+      return;
+    }
   }
   if (GM::_ != nullptr && GM::_->gameState == GameState::PLAY)
     if (auto* pause = ui::FindWidget<ui::Button>(world, "PauseIconBtn")) pause->Click();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_hub.h"
+#include "game/game_systems.h"
 #include "game/inventory_ui_manager.h"
 #include "game/localize_hook.h"
 #include "game/miner_debug.h"
@@ -107,6 +108,9 @@ void InventoryDescriptionManager::OnClickInvItemSlot(Enum::INV invIdx) {
         content = slot->contentMsg;
         if (auto* img = slot->itemSpr.Get()) sprite = img->sprite;
       }
+
+  // An item for a system the game does not have yet says so under what it is for.
+  if (const GameSystem sys = SystemOfItem(invIdx); !SystemPresent(sys)) content += "\n\n" + SystemComingText(sys);
 
   if (auto* w = window.Get()) w->SetActive(true);
   if (auto* t = titleTxt.Get()) t->SetText(name);

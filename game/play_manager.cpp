@@ -7,6 +7,7 @@
 
 #include "game/challenge_manager.h"
 #include "game/employ_manager.h"
+#include "game/game_effect_manager.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/mine_manager.h"
@@ -116,6 +117,9 @@ void PlayManager::OnClickGiveUpBtn() {
   runlink::HideHomeWindow();
   runlink::SetState(GameState::TIMEOVER);
   if (auto* t = timerTxt.Get()) t->SetText("GIVE UP!");
+  // Effects frozen by the pause go with the run.
+  if (GM::_ != nullptr)
+    if (auto* efm = GM::_->efm.Get()) efm->ReturnAll();
   Timeover(true);
   InitPlayData();
 }

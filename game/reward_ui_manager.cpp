@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/game_hub.h"
+#include "game/localize_hook.h"
 #include "game/numeric.h"
 #include "game/play_manager.h"
 #include "game/save/data_manager.h"
@@ -200,9 +201,16 @@ void RewardUIManager::ShowGameoverReward(const std::vector<int>& gameoverRwdArr)
   if (auto* p = rewardUIPopUp.Get()) p->SetActive(true);
   ResetAllSlotUI();
   const std::size_t n = std::min(gameoverRwdArr.size(), rewardSlotUIArr.size());
+  bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
     if (gameoverRwdArr[i] <= 0 || rewardSlotUIArr[i].rwdType == RWD::NONE) continue;
     ShowSlot(i, gameoverRwdArr[i]);
+    any = true;
+  }
+  // A run that brought nothing (given up, failed) says so instead of showing an empty screen.
+  if (auto* t = newBestFloorMsgTxt.Get(); t != nullptr && !any && !t->Visible()) {
+    t->SetText(Localize("UI_NothingBroughtBack"));
+    t->SetVisible(true);
   }
 }
 

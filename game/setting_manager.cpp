@@ -95,7 +95,7 @@ void SettingManager::Awake() {
   sfxSlider = InWindow<ui::Slider>(w, kSfxSlider);
   selectLanguageBtn = InWindow<ui::Button>(w, kSelectLanguageBtn);
   if (platform::GameObject* o = FindObjectUnder(w, kSettingWindow, kLanguagePanel)) languagePanel = o->GetHandle();
-  titleLogoImg = HandleUnder<ui::Image>(w, kHomeUIGroup, kTitleLogoImg);
+  titleLogoImg = HandleUnder<ui::Image>(w, "HomeWindow", kTitleLogoImg);
 
   if (auto* s = bgmSlider.Get()) ui::BindSignal(s->onValueChanged, *this, &SettingManager::OnSliderBgmVolumeChanged);
   if (auto* s = sfxSlider.Get()) ui::BindSignal(s->onValueChanged, *this, &SettingManager::OnSliderSfxVolumeChanged);

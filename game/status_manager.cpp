@@ -12,6 +12,7 @@
 #include "game/numeric.h"
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
+#include "game/text_colors.h"
 #include "game/ui_manager.h"
 #include "platform/ui/bind.h"
 
@@ -239,7 +240,7 @@ void StatusManager::UpdateMyStatus() {
   if (auto* t = bestFloorTotalFloorTxt.Get()) t->SetText(": " + std::to_string(db->bestTotalFloor));
   if (auto* t = challengeBestFloorTxt.Get()) t->SetText(": " + std::to_string(db->challengeBestFloor));
   SetOreBestFloorUI();
-  if (auto* t = fameLvTxt.Get()) t->SetText("LV." + std::to_string(db->statusDB.FameLv()));
+  if (auto* t = fameLvTxt.Get()) t->SetText(Localize("UI_Fame") + " LV." + std::to_string(db->statusDB.FameLv()));
   for (auto& col : myStatusTxtArr)
     if (auto* t = col.Get()) t->SetText("");
 
@@ -257,7 +258,7 @@ void StatusManager::UpdateMyStatus() {
     // Always the colour tag; the population part only with extra miners. Without it the tag
     // prefixes the next line.
     const int extra = TotalPopulation() - DEF_POPULATION;
-    s += extra < Enum::MAX_POPULATION ? "<color=white>" : "<color=red>";
+    s += InkTag(extra < Enum::MAX_POPULATION ? Ink::Value : Ink::OverCap, Surface::Paper);
     if (extra >= 1)
       s += Localize("UI_IncPopulation") + " : +" + std::to_string(extra) + "/" +
            std::to_string(Enum::MAX_POPULATION) + "</color>\n";

@@ -1,8 +1,13 @@
 // Home UI, top bars, menu entries and the standard pop-ups.
 #include "game/ui_manager.h"
 
+#include "game/text_colors.h"
+#include "platform/ui/layout.h"
+#include "game/home_manager.h"
+
 #include "game/challenge_manager.h"
 #include "game/game_hub.h"
+#include "game/home_manager.h"
 #include "game/inventory_ui_manager.h"
 #include "game/localization.h"
 #include "game/miner_debug.h"
@@ -12,7 +17,9 @@
 #include "game/setting_manager.h"
 #include "game/sound_manager.h"
 #include "game/status_manager.h"
+#include "game/text_colors.h"
 #include "platform/ui/bind.h"
+#include "platform/ui/layout.h"
 
 namespace dd::game {
 
@@ -122,7 +129,36 @@ void UIManager::FillTopBars() {
 
 // ---- top bars ----
 
-void UIManager::ShowTopRscGroup(bool isShow) { SetActive(topRscGroup, isShow); }
+void UIManager::ShowTopRscGroup(bool isShow) {
+  rscWanted_ = isShow;
+  ApplyTopRscGroup();
+}
+
+void UIManager::Update() { ApplyTopRscGroup(); }
+
+bool UIManager::OnBareHome() const {
+  if (GM::_ == nullptr || GM::_->gameState != GameState::HOME) return false;
+  HomeManager* hm = GM::_->hm.Get();
+  GameObject* home = hm != nullptr ? hm->homeWindow.Get() : nullptr;
+  if (home == nullptr || !home->ActiveInHierarchy()) return false;
+  // No window over it.
+  GameObject* root = world().FindAny(kUiRootName);
+  if (root == nullptr) return false;
+  for (const auto& screen : root->Children()) {
+    if (!screen->ActiveSelf()) continue;
+    if (ui::Widget* w = ui::WidgetOf(*screen); w != nullptr && w->modal) return false;
+  }
+  return true;
+}
+
+// The bar shows when a window asks for it, and on the home screen with no window open (the
+// player sees what they own before opening anything); its close button only over windows.
+void UIManager::ApplyTopRscGroup() {
+  const bool home = OnBareHome();
+  SetActive(topRscGroup, rscWanted_ || home);
+  if (GameObject* g = topRscGroup.Get())
+    if (GameObject* close = g->FindDescendant(kTopRscCloseBtn)) close->SetActive(!home);
+}
 
 void UIManager::ShowTopMushGroup(bool isShow) { SetActive(topMushGroup, isShow); }
 
@@ -130,7 +166,7 @@ void UIManager::SetTopRscTxt(int idx, int value, bool overCap) {
   if (idx < 0 || idx >= static_cast<int>(topRscTxtArr.size())) return;
   if (ui::Text* t = topRscTxtArr[static_cast<std::size_t>(idx)].Get()) {
     t->SetText(std::to_string(value));
-    t->color = overCap ? ui::Color::Red() : ui::Color::White();
+    t->color = InkColor(overCap ? Ink::OverCap : Ink::Value, Surface::Dark);
   }
 }
 

@@ -72,6 +72,7 @@ class UIManager : public platform::Component {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
 
  private:
   platform::Routine CoHideAfterRealtime(platform::Handle<platform::GameObject> obj, double seconds);
@@ -82,6 +83,9 @@ class UIManager : public platform::Component {
   void PlayEffect(platform::Handle<platform::GameObject>& obj, platform::RoutineHandle& routine);
   void Bind(const char* root, const char* name, void (UIManager::*handler)());
   bool IsChallengeWindowOpen() const;
+  bool OnBareHome() const;
+  void ApplyTopRscGroup();
+  bool rscWanted_ = false;
 
   platform::Handle<platform::GameObject> menuPopUp;
   platform::Handle<platform::GameObject> warningPopUp, noticePopUp, confirmPopUp, unlockPopUp;

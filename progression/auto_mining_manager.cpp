@@ -9,6 +9,8 @@
 #include "game/miner_util.h"
 #include "game/numeric.h"
 #include "game/presentation_screens.h"
+#include "game/text_colors.h"
+#include "progression/upgrade_ui_format.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db.h"
 #include "game/save/launch_offline_time.h"
@@ -53,6 +55,10 @@ int BestFloor(const DB& db, int idx) {
   const auto& floors = db.stageDB.bestFloorArr;
   return idx >= 0 && static_cast<std::size_t>(idx) < floors.size() ? floors[static_cast<std::size_t>(idx)] : 0;
 }
+
+// Texts on the rows' paper.
+constexpr ui::Color kPaperInk = InkColor(Ink::Value, Surface::Paper);
+constexpr ui::Color kPaperFull = InkColor(Ink::OverCap, Surface::Paper);
 
 // Floor modulo, so that a level below 1 still names an ore.
 int Mod8(int v) { return ((v % 8) + 8) % 8; }
@@ -99,7 +105,12 @@ bool AutoMiningFormat::IsUnlock() const {
 void AutoMiningFormat::SetIsUnlock(bool v) {
   if (AutoMiningSaveData* e = Entry()) e->IsUnlock = v;
   if (auto* p = lockedPanel.Get()) p->SetActive(!v);
-  if (auto* b = upgradeBtn.Get()) b->interactable = v;
+  // A locked row shows its lock and what opens it instead of buttons it cannot use.
+  if (auto* b = upgradeBtn.Get()) {
+    b->interactable = v;
+    b->SetVisible(v);
+  }
+  if (auto* b = takeBtn.Get()) b->SetVisible(v);
 }
 
 int AutoMiningFormat::Time() const {
@@ -273,7 +284,7 @@ platform::Routine AutoMiningManager::CoStart() {
 void AutoMiningManager::SetOreTimer() {
   if (!ready_) return;
   time -= 1;
-  Write(oreTimerTxt, MinerUtil::ConvertTimeFormat(time));
+  Write(oreTimerTxt, proglink::L("UI_AutoOreTimer") + " " + MinerUtil::ConvertTimeFormat(time));
   if (time > 0) return;
   time = WAIT_TIME_SEC;
   for (int i = 0; i < kCristalIdx; ++i) SetStorage(i);
@@ -283,7 +294,7 @@ void AutoMiningManager::SetOreTimer() {
 void AutoMiningManager::SetCristalTimer() {
   if (!ready_) return;
   cristalTime -= 1;
-  Write(cristalTimerTxt, MinerUtil::ConvertTimeFormat(cristalTime));
+  Write(cristalTimerTxt, proglink::L("UI_AutoCristalTimer") + " " + MinerUtil::ConvertTimeFormat(cristalTime));
   if (cristalTime > 0) return;
   cristalTime = WAIT_TIME_SEC;
   SetStorage(kCristalIdx);
@@ -296,7 +307,7 @@ void AutoMiningManager::SetStorage(int idx) {
   if (!row.IsUnlock()) return;
   row.SetCurStorage(AddProduction(row.CurStorage(), GetProductionVal(row.type), 1, row.maxStorage));
   if (row.CurStorage() >= row.maxStorage)
-    if (auto* t = row.storageTxt.Get()) t->color = ui::Color::Red();
+    if (auto* t = row.storageTxt.Get()) t->color = kPaperFull;
 }
 
 void AutoMiningManager::OfflineAutoMining() {
@@ -413,21 +424,31 @@ void AutoMiningManager::UpdateUI() {
     AutoMiningFormat& row = autoMiningArr[static_cast<std::size_t>(i)];
     row.SetIsUnlock(row.IsUnlock());
     const int best = BestFloor(*db, i);
+    // A mine's row is titled by the mine and its best floor; the crystal row by what it makes.
     if (i != kCristalIdx)
       Write(row.titleTxt, proglink::L("UI_MineStage" + std::to_string(i + 1)) + " " + std::to_string(best) +
                               proglink::L("UI_Floor"));
+    else
+      Write(row.titleTxt, proglink::L("CRISTAL"));
     const bool full = row.CurStorage() >= row.maxStorage;
-    Write(row.storageTxt, std::string("<color=") + (full ? "red" : "white") + "><sprite name=" +
+    // Counts on the row's paper: a value in ink blue, a full storage in dark red.
+    Write(row.storageTxt, InkTag(full ? Ink::OverCap : Ink::Value, Surface::Paper) + "<sprite name=" +
                               std::string(RewardEnumName(static_cast<Enum::RWD>(i))) + "> " +
                               std::to_string(row.CurStorage()) + " / " + std::to_string(row.maxStorage) + "</color>");
-    if (auto* t = row.storageTxt.Get()) t->color = ui::Color::White();
+    if (auto* t = row.storageTxt.Get()) t->color = kPaperInk;
     SetActive(row.redDot, RowFull(i));
     Write(row.productionTxt, proglink::L("UI_MiningPerMin") + " +" + std::to_string(GetProductionVal(row.type)));
-    if (i != kCristalIdx) Write(row.priceTxt, std::to_string(row.upgradePrice));
-    else
-      Write(row.priceTxt, "<size=65%><sprite name=ORE" + std::to_string(PayingOreIdx(i) + 1) + "></size>" +
-                              std::to_string(row.upgradePrice));
-    Write(row.infoTxt, std::to_string(row.maxStorage) + " => " +
+    // The price with the ore it is paid in; a grey button when that ore is short.
+    Write(row.priceTxt, "<size=65%><sprite name=ORE" + std::to_string(PayingOreIdx(i) + 1) + "></size> " +
+                            std::to_string(row.upgradePrice));
+    if (auto* b = row.upgradeBtn.Get()) {
+      StatusDB* status = proglink::Status();
+      const bool short_ = status != nullptr &&
+                          status->GetInventoryItemVal(static_cast<Enum::INV>(PayingOreIdx(i))) < row.upgradePrice;
+      UpgradeUIFormat::MarkAffordable(*b, !short_);
+      if (auto* t = row.priceTxt.Get()) t->color = short_ ? UpgradeUIFormat::kUnaffordableColor : UpgradeUIFormat::kAffordableColor;
+    }
+    Write(row.infoTxt, proglink::L("UI_AutoStorageNext") + " " + std::to_string(row.maxStorage) + " => " +
                            std::to_string(CalcMaxStorage(i, SaturatingAdd(row.Lv(), 1))));
     UpdateAlertRedDotUI(i);
   }

@@ -22,6 +22,7 @@ using runlink::Sfx;
 using runlink::ShowTopRscGroup;
 using runlink::State;
 using runlink::Status;
+using runlink::Warning;
 using SFX = runlink::SFX;
 
 // The data manager's desktop switch (true without one).

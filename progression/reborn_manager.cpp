@@ -37,18 +37,18 @@ constexpr std::array<Row, RebornManager::kUpgradeCnt> kRows{{
      .floatField = &RebornDB::upgIncLightStonePer, .rule = kLinear},
     {.rowName = pui::kRebornIncOrePerRow, .titleKey = "UI_RebornIncOrePer", .floatField = &RebornDB::upgIncOrePer},
     {.rowName = pui::kRebornDecSkillTimeRow, .titleKey = "UI_RebornDecSkillTime",
-     .intField = &RebornDB::upgDecSkillTime, .unit = "sec"},
+     .intField = &RebornDB::upgDecSkillTime, .unit = "sec", .system = GameSystem::Skill},
     {.rowName = pui::kRebornMinOreBlessCntRow, .titleKey = "UI_RebornMinOreBlessCnt",
      .intField = &RebornDB::upgMinOreBlessCnt, .rule = PriceRule::List,
-     .priceList = RebornManager::kMinOreBlessCntPrices},
+     .priceList = RebornManager::kMinOreBlessCntPrices, .system = GameSystem::Blessing},
     {.rowName = pui::kRebornDecUpgradePricePerRow, .titleKey = "UI_RebornDecUpgradePricePer",
      .floatField = &RebornDB::upgDecUpgradePricePer, .rule = kLinear},
     {.rowName = pui::kRebornDecConsumePricePerRow, .titleKey = "UI_RebornDecConsumePricePer",
-     .floatField = &RebornDB::upgDecConsumePricePer},
+     .floatField = &RebornDB::upgDecConsumePricePer, .system = GameSystem::Shop},
     {.rowName = pui::kRebornDecDecoPricePerRow, .titleKey = "UI_RebornDecDecoPricePer",
-     .floatField = &RebornDB::upgDecDecoPricePer},
+     .floatField = &RebornDB::upgDecDecoPricePer, .system = GameSystem::Decoration},
     {.rowName = pui::kRebornDecTranscendPircePerRow, .titleKey = "UI_RebornDecTranscendPricePer",
-     .floatField = &RebornDB::upgDecTranscendPircePer},
+     .floatField = &RebornDB::upgDecTranscendPircePer, .system = GameSystem::Transcend},
 }};
 
 }  // namespace
@@ -133,7 +133,9 @@ void RebornManager::OnClickUpgDecTranscendPircePerBtn() { OnClickRow(static_cast
 void RebornManager::UpdateDataAndUI() {
   DB* db = proglink::Db();
   if (db == nullptr) return;
-  Write(lightStoneCntTxt, std::to_string(db->statusDB.GetInventoryItemVal(Enum::INV::LIGHTSTONE)));
+  // The light stones held, named and with their icon (what the rows below are paid in).
+  Write(lightStoneCntTxt, proglink::L("UI_LightStonesHeld") + " <size=80%><sprite name=LIGHTSTONE></size> " +
+                              std::to_string(db->statusDB.GetInventoryItemVal(Enum::INV::LIGHTSTONE)));
   Write(totalBestFloorTxt, proglink::L("UI_MyTotleBestFloor") + " : " +
                                std::to_string(db->stageDB.GetTotalBestFloor()) + proglink::L("UI_Floor"));
   UpdateRows();
@@ -211,7 +213,10 @@ platform::Routine RebornManager::CoReborn(bool isWatchAds) {
   if (auto* t = whiteFadeTween.Get()) t->Restart();
   co_await platform::WaitForSeconds(MinerUtil::TIME2);
 
+  // The rebirth window and the menu it was opened from close under the white, so the reward
+  // comes up alone.
   SetActive(window, false);
+  if (GameObject* menu = world().FindAny(pui::kMenuPopUp)) menu->SetActive(false);
   DB* db = proglink::Db();
   if (db == nullptr) co_return;
   const int grant = Grant(isWatchAds);  // from the floors before the reset
@@ -227,15 +232,15 @@ platform::Routine RebornManager::CoReborn(bool isWatchAds) {
   db->statusDB.UpdateAllTopUIAtHome();
   MinerDebug::Log("CoReborn(): rebirth " + std::to_string(db->rebornCnt) + ", light stones granted " +
                   std::to_string(grant));
+  // The white fades as the reward shows: nothing is hidden under it.
+  SetActive(whiteFade, false);
   GrantAndShowRewards({{Enum::RWD::LIGHTSTONE, grant}}, false);
   // The reset save and its light stones are written at once: closing the app now loses nothing.
   if (DM::_ != nullptr) DM::_->Save();
-  co_await platform::WaitForSeconds(MinerUtil::TIME3);
 
-  SetActive(whiteFade, false);
   UpdateDataAndUI();
-  if (DB* now = proglink::Db(); now != nullptr && now->rebornCnt == 1) {
-    // The shop opens after the first rebirth.
+  if (DB* now = proglink::Db(); now != nullptr && now->rebornCnt == 1 && SystemPresent(GameSystem::Shop)) {
+    // The shop opens after the first rebirth (once the game has one).
     proglink::Sfx(proglink::SFX::UnlockSFX);
     if (UIManager* u = proglink::Ui())
       u->ShowUnlockContentPopUp(pui::kShopUnlockIconSprite, proglink::L("UI_UnlockShopTitleMsg"),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/enums.h"
+#include "game/game_systems.h"
 #include "game/save/db.h"
 #include "platform/scene.h"
 #include "platform/sprite.h"
@@ -101,6 +102,9 @@ struct UpgradeRowDef {
   // The prices of PriceRule::List, and the slope of PriceRule::Balance.
   std::span<const int> priceList = {};
   int balanceVal = 0;
+  // The system the upgrade acts on: while it is missing from the game, the row says what it is
+  // for and that it is coming, and nothing is sold.
+  GameSystem system = GameSystem::None;
 
   UpgradeFormat& FormatIn(Record& r) const {
     if (intField != nullptr) return r.*intField;
@@ -145,6 +149,7 @@ class UpgradeTableScreen : public UpgradeScreen {
       const RowDef& d = defs_[i];
       if (d.intField != nullptr) rows[i].UpdateUI(r.*d.intField, d.unit, d.defVal);
       else rows[i].UpdateUI(r.*d.floatField);
+      if (!SystemPresent(d.system)) rows[i].ShowComing(SystemComingText(d.system), proglink::L("UI_ComingPrice"));
     }
   }
 
@@ -153,11 +158,16 @@ class UpgradeTableScreen : public UpgradeScreen {
     DB* db = proglink::Db();
     if (db == nullptr) return false;
     for (const RowDef& d : defs_)
-      if (CheckPossibleUpgrade(d.FormatIn(db->*record_), db->statusDB)) return true;
+      if (SystemPresent(d.system) && CheckPossibleUpgrade(d.FormatIn(db->*record_), db->statusDB)) return true;
     return false;
   }
 
+  // A row of a missing system refuses with what it is for; nothing is paid.
   void OnClickRow(int row) override {
+    if (row >= 0 && row < RowCount() && !SystemPresent(defs_[static_cast<std::size_t>(row)].system)) {
+      proglink::Warning(SystemComingText(defs_[static_cast<std::size_t>(row)].system));
+      return;
+    }
     if (UpgradeFormat* f = RowFormat(row)) Upgrade(*f);
   }
 

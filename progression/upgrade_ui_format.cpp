@@ -41,8 +41,18 @@ void UpgradeUIFormat::Bind(platform::GameObject* row) {
   if (platform::GameObject* o = row->FindDescendant("PriceTxt")) PriceTxt = o->GetComponentHandle<platform::ui::Text>();
 }
 
+void UpgradeUIFormat::MarkAffordable(platform::ui::Button& b, bool affordable) {
+  b.style.fill = affordable ? kBuyFill : kShortFill;
+  b.style.gradient = affordable ? kBuyGradient : kShortGradient;
+}
+
 std::string UpgradeUIFormat::GetNeedPriceTxtWithColor(Enum::INV needRscType, int price) {
-  if (auto* t = PriceTxt.Get()) t->color = Held(needRscType) < price ? kUnaffordableColor : kAffordableColor;
+  if (auto* t = PriceTxt.Get()) {
+    const bool short_ = Held(needRscType) < price;
+    t->color = short_ ? kUnaffordableColor : kAffordableColor;
+    if (platform::GameObject* parent = t->gameObject().Parent())
+      if (auto* b = parent->GetComponent<platform::ui::Button>()) MarkAffordable(*b, !short_);
+  }
   return "<size=75%><sprite name=" + std::string(RewardEnumName(static_cast<Enum::RWD>(needRscType))) + "></size> " +
          std::to_string(price);
 }
@@ -65,6 +75,16 @@ void UpgradeUIFormat::UpdateUI(const UpgradeFormatFloat& upgFormat) {
   } else {
     Write(PriceTxt, kMaxPriceTxt);
     Write(InfoTxt, Percent(upgFormat.Val()) + "%");
+  }
+}
+
+void UpgradeUIFormat::ShowComing(const std::string& what, const std::string& price) {
+  Write(InfoTxt, what);
+  Write(PriceTxt, price);
+  if (auto* t = PriceTxt.Get()) {
+    t->color = kUnaffordableColor;
+    if (platform::GameObject* parent = t->gameObject().Parent())
+      if (auto* b = parent->GetComponent<platform::ui::Button>()) MarkAffordable(*b, false);
   }
 }
 

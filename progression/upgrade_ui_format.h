@@ -15,7 +15,15 @@ class UpgradeUIFormat {
  public:
   // The price text's colours: what the player can pay, and what they cannot.
   static constexpr platform::ui::Color kAffordableColor{1, 1, 1, 1};
-  static constexpr platform::ui::Color kUnaffordableColor{0.5f, 0.5f, 0.5f, 1};
+  // An unaffordable price: its button turns slate grey (still tappable, to say what is missing)
+  // and the price stays readable on it; an affordable one keeps the package's blue.
+  static constexpr platform::ui::Color kUnaffordableColor{0.93f, 0.93f, 0.93f, 1};
+  static constexpr platform::ui::Color kShortFill{0x4a / 255.0f, 0x51 / 255.0f, 0x63 / 255.0f, 1};
+  static constexpr platform::ui::Color kShortGradient{0x36 / 255.0f, 0x3b / 255.0f, 0x49 / 255.0f, 1};
+  static constexpr platform::ui::Color kBuyFill{0x2f / 255.0f, 0x6f / 255.0f, 0xd6 / 255.0f, 1};
+  static constexpr platform::ui::Color kBuyGradient{0x23 / 255.0f, 0x57 / 255.0f, 0xb0 / 255.0f, 1};
+  // Gives a buy button the look of an affordable or a short price.
+  static void MarkAffordable(platform::ui::Button& b, bool affordable);
   static constexpr const char* kMaxPriceTxt = "<color=yellow>MAX</color>";
 
   platform::Handle<platform::ui::Text> InfoTxt;
@@ -33,6 +41,9 @@ class UpgradeUIFormat {
   void UpdateUI(const UpgradeFormatInt& upgFormat, const std::string& unitName, int defVal);
   // The same for a fraction, shown as percent with one decimal: "5 => 10%".
   void UpdateUI(const UpgradeFormatFloat& upgFormat);
+  // A row whose system is not in the game yet: `what` in place of the values, `price` ("Soon")
+  // on a grey button.
+  void ShowComing(const std::string& what, const std::string& price);
 };
 
 }  // namespace dd::game

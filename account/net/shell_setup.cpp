@@ -23,9 +23,10 @@ std::string ConfigureShellNetwork(const GameConfig& config, const std::filesyste
   std::string error;
   std::error_code ec;
   if (!std::filesystem::exists(envelopeSettingsFile, ec)) {
-    // A deployment without envelope settings: the game runs, encrypted requests answer -1.
+    // A deployment without envelope settings: the game runs, encrypted requests answer -1. The
+    // player can do nothing about it, so it is an operator's log line, not a warning.
     error = "no envelope settings at " + envelopeSettingsFile.string() + "; encrypted requests are off";
-    platform::Logger::Get().Warning("Envelope", error);
+    platform::Logger::Get().Info("Envelope", error + " (put envelope.json in the data folder or set DD_ENVELOPE_SETTINGS)");
     return error;
   }
   auto settings = EnvelopeSettings::Load(envelopeSettingsFile.string(), error);

@@ -191,7 +191,7 @@ void App::PushText(const std::string& utf8) {
   }
 }
 
-ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::path& shotDir) {
+ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::path& shotDir, const StepHook& after) {
   ScriptResult result;
   auto fail = [&result](const ui::ScriptStep& s, const std::string& why) {
     result.ok = false;
@@ -200,7 +200,7 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
   };
   auto frames = [&](std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) {
-      if (!Tick(i == n - 1)) {
+      if (!Tick(drawSteps_ && i == n - 1)) {
         result.quit = true;
         return false;
       }
@@ -208,7 +208,8 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
     }
     return true;
   };
-  for (const ui::ScriptStep& s : script.steps) {
+  for (std::size_t index = 0; index < script.steps.size(); ++index) {
+    const ui::ScriptStep& s = script.steps[index];
     ui::UiRoot* uiRoot = uiRoot_ ? uiRoot_() : nullptr;
     switch (s.kind) {
       case ui::ScriptStep::Kind::Click:
@@ -260,11 +261,13 @@ ScriptResult App::RunScript(const ui::Script& script, const std::filesystem::pat
         break;
       }
     }
+    if (after && !after(s, index)) break;
   }
   return result;
 }
 
-ScriptResult App::RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir) {
+ScriptResult App::RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir,
+                                const StepHook& after) {
   ScriptResult result;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -281,7 +284,7 @@ ScriptResult App::RunScriptFile(const std::filesystem::path& file, const std::fi
     result.error = file.filename().string() + ": " + err;
     return result;
   }
-  return RunScript(*script, shotDir);
+  return RunScript(*script, shotDir, after);
 }
 
 }  // namespace dd::platform::sdl

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,13 @@ class App {
   // False once the app should quit.
   bool Frame(double realSeconds);
 
+  // Called after each step that ran, with its index; false stops the script there (the result
+  // stays ok).
+  using StepHook = std::function<bool(const ui::ScriptStep& step, std::size_t index)>;
   // Runs the steps; a shot writes <shotDir>/<name>.png.
-  ScriptResult RunScript(const ui::Script& script, const std::filesystem::path& shotDir);
-  ScriptResult RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir);
+  ScriptResult RunScript(const ui::Script& script, const std::filesystem::path& shotDir, const StepHook& after = {});
+  ScriptResult RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir,
+                             const StepHook& after = {});
 
   // Draws a frame and writes it as a PNG.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
@@ -75,6 +80,10 @@ class App {
   // Sends the quit to the world, once.
   void Quit();
 
+  // Off: script steps run their frames without drawing them (shots still draw); for replays
+  // that only need to reach a state.
+  void SetDrawingSteps(bool on) { drawSteps_ = on; }
+
  private:
   // One frame of one logic step; draws when asked.
   bool Tick(bool render);
@@ -86,6 +95,7 @@ class App {
   EventPump events_;
   FrameLoop loop_;
   bool quitSent_ = false;
+  bool drawSteps_ = true;
 };
 
 }  // namespace dd::platform::sdl

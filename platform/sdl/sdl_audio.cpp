@@ -1,6 +1,8 @@
 // The SDL audio device and its mixer.
 #include "platform/sdl/sdl_audio.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@ void Callback(void* self, Uint8* stream, int len) {
 SdlAudioDevice::SdlAudioDevice(AudioOptions options) : options_(std::move(options)), rate_(std::max(8000, options_.sampleRate)) {
   if (!options_.openDevice) return;
   if (!options_.driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options_.driver.c_str(), SDL_HINT_OVERRIDE);
+  // SDL's disk driver reads its output file from the environment.
+  if (!options_.diskFile.empty()) setenv("SDL_DISKAUDIOFILE", options_.diskFile.c_str(), 1);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Logger::Get().Warning("audio", std::string("no sound: ") + SDL_GetError());
     return;

@@ -23,6 +23,8 @@ struct AudioOptions {
   bool openDevice = true;
   // Where clip files are looked up.
   std::filesystem::path assetDir;
+  // With the "disk" driver: the file the raw samples are written to (SDL's default when empty).
+  std::filesystem::path diskFile;
 };
 
 class SdlAudioDevice final : public AudioDevice {

@@ -117,7 +117,7 @@ ui::Vec2 Window::DesignToWindow(ui::Vec2 d) const {
   return {px * static_cast<float>(ww) / static_cast<float>(std::max(1, pw)), py * static_cast<float>(wh) / static_cast<float>(std::max(1, ph))};
 }
 
-void Window::RenderFrame(ui::UiRoot& uiRoot) {
+void Window::RenderFrame(ui::UiRoot& uiRoot, ui::DrawContext* through) {
   Letterbox lb = CurrentLetterbox();
   uiRoot.designSize = options_.designSize;
   draw_->BeginFrame();
@@ -129,7 +129,7 @@ void Window::RenderFrame(ui::UiRoot& uiRoot) {
   ui::Rect design{0, 0, options_.designSize.x, options_.designSize.y};
   draw_->PushClip(design);
   draw_->FillRect(design, options_.background);
-  ui::PaintUiRoot(*draw_, uiRoot);
+  ui::PaintUiRoot(through != nullptr ? *through : static_cast<ui::DrawContext&>(*draw_), uiRoot);
   draw_->PopClip();
 }
 

@@ -59,8 +59,9 @@ class Window {
   ui::Vec2 WindowToDesign(float wx, float wy) const;
   ui::Vec2 DesignToWindow(ui::Vec2 design) const;
 
-  // Draws a frame of the UI root into the back buffer (not shown yet).
-  void RenderFrame(ui::UiRoot& uiRoot);
+  // Draws a frame of the UI root into the back buffer (not shown yet). With `through`, the
+  // widgets are painted through that context, which passes its calls on to Draw() (an audit).
+  void RenderFrame(ui::UiRoot& uiRoot, ui::DrawContext* through = nullptr);
   // Shows the drawn frame.
   void Present();
   // The drawn frame's pixels (between RenderFrame and Present).

@@ -71,6 +71,9 @@ class DrawContext {
   // Drawing is cut to the intersection of the pushed rects.
   virtual void PushClip(const Rect& r) = 0;
   virtual void PopClip() = 0;
+  // The painter calls this before it draws a widget's own parts (not its children), so that a
+  // context can tell which widget a box or a text belongs to (the layout audit).
+  virtual void BeginWidget(const Widget& /*w*/) {}
 };
 
 // Records the calls, for tests of what is drawn; text is measured at a fixed advance per

@@ -35,7 +35,7 @@ struct LoadError : std::runtime_error {
 struct StylePatch {
   std::optional<Color> fill, gradient, border, shadow, textColor, accent, tint;
   std::optional<float> borderWidth, radius, fontSize;
-  std::optional<bool> bold, wrap, clip;
+  std::optional<bool> bold, wrap, clip, fit;
   std::optional<TextAlign> align, valign;
   std::optional<std::string> sprite;
 
@@ -45,7 +45,7 @@ struct StylePatch {
     };
     m(fill, o.fill), m(gradient, o.gradient), m(border, o.border), m(shadow, o.shadow), m(textColor, o.textColor);
     m(accent, o.accent), m(tint, o.tint), m(borderWidth, o.borderWidth), m(radius, o.radius), m(fontSize, o.fontSize);
-    m(bold, o.bold), m(wrap, o.wrap), m(clip, o.clip), m(align, o.align), m(valign, o.valign), m(sprite, o.sprite);
+    m(bold, o.bold), m(wrap, o.wrap), m(clip, o.clip), m(fit, o.fit), m(align, o.align), m(valign, o.valign), m(sprite, o.sprite);
   }
   void ApplyTo(Style& s) const {
     if (fill) s.fill = *fill;
@@ -59,6 +59,7 @@ struct StylePatch {
     if (fontSize) s.fontSize = *fontSize;
     if (bold) s.bold = *bold;
     if (wrap) s.wrap = *wrap;
+    if (fit) s.fit = *fit;
     if (clip) s.clip = *clip;
     if (align) s.align = *align;
     if (valign) s.valign = *valign;
@@ -83,7 +84,7 @@ struct NodeSpec {
   StylePatch style;
   std::optional<std::string> text, placeholder, sprite, direction, item;
   std::optional<bool> visible, interactable, touchable, opaque, modal, grayed, fillVertical, flipX, flipY, keepAspect, on,
-      password;
+      password, closes;
   std::optional<int> sortingOrder, columns, maxLength, rows, count, selected;
   std::optional<float> alpha, fillAmount, value, min, max, spacing, padding;
   std::optional<std::vector<std::string>> items;
@@ -99,7 +100,7 @@ const std::set<std::string, std::less<>> kNodeKeys{
     "type", "name", "ref", "rect", "class", "style", "text", "placeholder", "sprite", "visible", "interactable",
     "touchable", "opaque", "modal", "grayed", "sortingOrder", "alpha", "fillAmount", "fillVertical", "flipX", "flipY",
     "keepAspect", "value", "min", "max", "on", "items", "selected", "item", "count", "direction", "columns",
-    "spacing", "padding", "maxLength", "password", "rows", "children", "controllers", "transitions"};
+    "spacing", "padding", "maxLength", "password", "rows", "closes", "children", "controllers", "transitions"};
 
 // Keys starting with "//" are comments anywhere in a file.
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
@@ -167,6 +168,7 @@ StylePatch ParseStyle(const json& j, const std::string& where) {
     else if (key == "fontSize") p.fontSize = Num(v, w);
     else if (key == "bold") p.bold = Bool(v, w);
     else if (key == "wrap") p.wrap = Bool(v, w);
+    else if (key == "fit") p.fit = Bool(v, w);
     else if (key == "clip") p.clip = Bool(v, w);
     else if (key == "align") p.align = AlignValue(v, w);
     else if (key == "valign") p.valign = AlignValue(v, w);
@@ -353,6 +355,7 @@ class FileParser {
     boolean("opaque", n.opaque), boolean("modal", n.modal), boolean("grayed", n.grayed);
     boolean("fillVertical", n.fillVertical), boolean("flipX", n.flipX), boolean("flipY", n.flipY);
     boolean("keepAspect", n.keepAspect), boolean("on", n.on), boolean("password", n.password);
+    boolean("closes", n.closes);
     integer("sortingOrder", n.sortingOrder), integer("columns", n.columns), integer("maxLength", n.maxLength);
     integer("rows", n.rows), integer("count", n.count), integer("selected", n.selected);
     number("alpha", n.alpha), number("fillAmount", n.fillAmount), number("value", n.value), number("min", n.min);
@@ -591,6 +594,7 @@ Widget& MakeWidget(GameObject& obj, const NodeSpec& n) {
     if (s.sprite) b.sprite = *s.sprite;
     if (n.sprite) b.sprite = *n.sprite;
     if (n.text) b.label = *n.text;
+    if (n.closes) b.closesWindow = *n.closes;
     return b;
   }
   if (n.type == "slider") {

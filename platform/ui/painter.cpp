@@ -57,10 +57,19 @@ void PaintPanel(Ctx& c, const Panel& p) {
   Box(c.dc, p.screenRect, p.style, p.color, p.screenAlpha, p.screenScale, p.grayed);
 }
 
+// With the style's fit on, the size a one-line text needs to fit its box's width.
+void FitToWidth(DrawContext& dc, std::string_view text, const Rect& box, TextStyle& ts, bool fit) {
+  if (!fit || ts.wrap || box.w <= 0) return;
+  const float w = dc.MeasureText(text, ts, 0).x;
+  if (w > box.w) ts.size = std::max(ts.size * 0.5f, ts.size * box.w / w * 0.98f);
+}
+
 void PaintText(Ctx& c, const Text& t) {
   if (t.GetText().empty()) return;
   Color col = t.grayed ? Desaturate(t.color) : t.color;
-  c.dc.DrawText(t.GetText(), t.screenRect, LabelStyle(t.style, col, t.fontSize, t.screenAlpha, t.screenScale));
+  TextStyle ts = LabelStyle(t.style, col, t.fontSize, t.screenAlpha, t.screenScale);
+  FitToWidth(c.dc, t.GetText(), t.screenRect, ts, t.style.fit);
+  c.dc.DrawText(t.GetText(), t.screenRect, ts);
 }
 
 void PaintImage(Ctx& c, const Image& img) {
@@ -216,7 +225,7 @@ void PaintTextInput(Ctx& c, const TextInput& in) {
   if (empty && !in.placeholder.empty()) {
     TextStyle ph = ts;
     ph.rich = true;
-    ph.color = s.textColor.Faded(0.45f);
+    ph.color = s.textColor.Faded(0.7f);
     c.dc.DrawText(in.placeholder, box, ph);
   } else if (!empty) {
     c.dc.DrawText(shown, box, ts);
@@ -264,6 +273,7 @@ void PaintDropdown(Ctx& c, const ComboBox& cb) {
 }
 
 void PaintWidget(Ctx& c, Widget& w) {
+  c.dc.BeginWidget(w);
   if (auto* p = dynamic_cast<Panel*>(&w)) PaintPanel(c, *p);
   else if (auto* t = dynamic_cast<Text*>(&w)) PaintText(c, *t);
   else if (auto* i = dynamic_cast<Image*>(&w)) PaintImage(c, *i);

@@ -50,6 +50,9 @@ struct Style {
   TextAlign align = TextAlign::Center;
   TextAlign valign = TextAlign::Center;
   bool wrap = true;
+  // A one-line text wider than its box is drawn smaller until it fits (down to half its size):
+  // counts that grow, names of any length.
+  bool fit = false;
   Color accent = {0.30f, 0.78f, 0.47f, 1.0f};
   // Children are cut to this widget's rect.
   bool clip = false;
@@ -129,6 +132,9 @@ class Button : public Widget {
   std::string sprite;
   // The caption, drawn with the style's text settings; may carry rich-text tags.
   std::string label;
+  // This button closes the window it is in (Esc presses it); buttons named "...CloseBtn" or
+  // "...BackBtn" close their window too.
+  bool closesWindow = false;
   // Pointer states, kept by the UI root.
   bool hovered = false;
   bool pressed = false;

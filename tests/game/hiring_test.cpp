@@ -79,9 +79,12 @@ TEST(Hiring, GradeChancesAndCrewSizeOnTheScreen) {
   platform::Subscription fame = GM::_->queries.hiringOdds.Provide(
       [](int) { return std::optional<std::array<int, kGradeCnt>>(std::array<int, kGradeCnt>{70, 25, 3, 2, 0, 0}); });
   g.employ().ShowPopUp(false);
+  // Each chance is named by its grade, in the grade's colour.
   EXPECT_EQ(g.TextOf("RandomGradeTableValTxt"),
-            "70%\n<color=green>25%</color>\n<color=blue>3%</color>\n<color=purple>2%</color>\n"
-            "<color=yellow>0%</color>\n<color=red>0%</color>");
+            "<color=grade0>" + L("UI_Grade0") + " 70%</color>\n<color=grade1>" + L("UI_Grade1") +
+                " 25%</color>\n<color=grade2>" + L("UI_Grade2") + " 3%</color>\n<color=grade3>" + L("UI_Grade3") +
+                " 2%</color>\n<color=grade4>" + L("UI_Grade4") + " 0%</color>\n<color=grade5>" + L("UI_Grade5") +
+                " 0%</color>");
   EXPECT_EQ(g.TextOf("CurFameLvTxt"), L("UI_Fame") + " LV.1");
   EXPECT_EQ(g.TextOf("PlayBtnEmployCntTxt"), "3 " + L("UI_Cnt") + " " + L("UI_Summon"));
   EXPECT_EQ(g.TextOf("PlayBtnNeedTicketCntTxt"), "<size=70%><sprite name=ORE_TICKET></size> 1");
@@ -142,6 +145,13 @@ TEST(Hiring, TheChallengeMinePaysRedTickets) {
     g.stt().SetRedTicket(c.red);
     g.challenge().ShowPopUp();
     ASSERT_TRUE(g.Tap("ChallengeEnterBtn"));
+    if (c.red == 0) {
+      // Refused in the challenge window itself: the hiring screen does not open.
+      EXPECT_EQ(g.TextOf("WarningMsgTxt"), L("UI_NotEnoughItemMsg"));
+      EXPECT_TRUE(g.Visible("ChallengeWindow"));
+      EXPECT_FALSE(g.Visible("EmployPopUp"));
+      continue;
+    }
     EXPECT_EQ(g.stage().OreType(), Enum::RSC::CRISTAL);
     EXPECT_EQ(g.TextOf("PlayBtnNeedTicketCntTxt"), "<size=70%><sprite name=RED_TICKET></size> 1");
     g.Tap("EmployPlayBtn");
@@ -191,6 +201,7 @@ TEST(Hiring, PlayPlacesTheCrewAtHomeOneByOne) {
 
 TEST(Hiring, ClosingOnTheWayIntoARunGoesBack) {
   RunWorld g;
+  g.stt().SetRedTicket(1);
   g.challenge().ShowPopUp();
   ASSERT_TRUE(g.Tap("ChallengeEnterBtn"));
   EXPECT_FALSE(g.Visible("ChallengeWindow"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_systems.h"
 #include "game/inventory_description_manager.h"
 #include "game/inventory_ui_manager.h"
 #include "game/localize_hook.h"
@@ -103,7 +104,9 @@ TEST(ItemDescription, ConfirmOpensAllOrCloses) {
   s.idm->OnClickInvItemSlot(INV::MAT1);
   EXPECT_TRUE(s.DescOpen());
   EXPECT_EQ(s.idm->titleTxt->GetText(), s.ivm->Slot(INV::MAT1)->name);
-  EXPECT_EQ(s.idm->contentTxt->GetText(), s.ivm->Slot(INV::MAT1)->contentMsg);
+  // A material is for alchemy, which the game does not have yet: the description says so.
+  EXPECT_EQ(s.idm->contentTxt->GetText(),
+            s.ivm->Slot(INV::MAT1)->contentMsg + "\n\n" + SystemComingText(GameSystem::Alchemy));
   EXPECT_EQ(s.DescCount(), "3");
   EXPECT_EQ(s.idm->confirmBtnTxt->GetText(), Localize("UI_Confirm"));
   s.idm->OnClickConfirmBtn();

@@ -46,8 +46,8 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 // The names the managers find their widgets by, per component they come from.
 std::vector<Lookup> Lookups() {
   return {
-      {"Home", "HomeWindow", {"HomeWindow", "GameStartBtn", "ShowEmployPopUpBtn"}},
-      {"Home", "HomeUIGroup", {kHomeUIGroup, kTitleLogoImg, kMenuIconBtn, kInventoryIconBtn}},
+      {"Home", "HomeWindow", {"HomeWindow", kTitleLogoImg, "GameStartBtn", "ShowEmployPopUpBtn"}},
+      {"Home", "HomeUIGroup", {kHomeUIGroup, kMenuIconBtn, kInventoryIconBtn}},
       {"Home", "Version", {kVersionTxt}},
       {"TopBars", kTopRscGroup, Join({kTopRscGroup, kTopRscCloseBtn}, NumberedNames(kTopRscTxtPrefix, Enum::RSC_CNT))},
       {"TopBars", kTopMushGroup, Join({kTopMushGroup, kTopMushCloseBtn}, NumberedNames(kTopMushTxtPrefix, Enum::MUSH_CNT))},

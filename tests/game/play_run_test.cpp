@@ -193,7 +193,7 @@ TEST(Challenge, ClearingTheFloorRaisesTheLevel) {
   ASSERT_TRUE(g.Tap("RewardDimScreenBtn"));
   EXPECT_EQ(g.state(), GameState::HOME);
   EXPECT_TRUE(g.Visible("ChallengeWindow"));
-  EXPECT_EQ(g.TextOf("ChallengeLevelTxt"), "6");
+  EXPECT_EQ(g.TextOf("ChallengeLevelTxt"), L("UI_ChallengeLevel") + " 6");
 }
 
 TEST(Challenge, RunningOutOfTimeFailsAndGivesNothing) {

@@ -9,6 +9,7 @@
 
 #include "game/localize_hook.h"
 #include "game/status_manager.h"
+#include "game/text_colors.h"
 #include "game/status_reward_screens.h"
 #include "platform/ui/widgets.h"
 #include "game/support/game_fixture.h"
@@ -186,7 +187,7 @@ TEST(StatusTotals, PopulationAboveFiftyReadsFiftyWithANoticeEachRead) {
 
   // At the limit the status line turns red.
   st.UpdateMyStatus();
-  EXPECT_EQ(Col(s.g.world, 0), "<color=red>" + L("UI_IncPopulation") + " : +47/47</color>\n");
+  EXPECT_EQ(Col(s.g.world, 0), InkTag(Ink::OverCap, Surface::Paper) + L("UI_IncPopulation") + " : +47/47</color>\n");
 }
 
 TEST(StatusWindow, LinesAreDealtToTwoColumns) {
@@ -196,7 +197,8 @@ TEST(StatusWindow, LinesAreDealtToTwoColumns) {
     std::function<void(DB&)> set;
     std::function<std::array<std::string, 2>()> want;
   };
-  const std::string white = "<color=white>";
+  // The highlighted value's tag, in the colour that reads on the status window's paper.
+  const std::string white = InkTag(Ink::Value, Surface::Paper);
   const std::vector<Case> cases{
       {"a new game shows only the colour tag", [](DB&) {},
        [&] { return std::array<std::string, 2>{white + "\n", ""}; }},
@@ -256,7 +258,7 @@ TEST(StatusWindow, RecordsAndBestFloors) {
   EXPECT_TRUE(platform::ui::FindWidget<platform::ui::Panel>(g.world, "StatusWindow")->Visible());
   EXPECT_EQ(text("StatusBestTotalFloorTxt"), ": 42");
   EXPECT_EQ(text("StatusChallengeBestFloorTxt"), ": 7");
-  EXPECT_EQ(text("StatusFameLvTxt"), "LV.3");
+  EXPECT_EQ(text("StatusFameLvTxt"), L("UI_Fame") + " LV.3");
   EXPECT_EQ(text("StatusOreBestFloorTxt0"), "1 F");
   EXPECT_EQ(text("StatusOreBestFloorTxt2"), "15 F");
   EXPECT_EQ(text("StatusOreBestFloorTxt8"), "1 F");

@@ -1,6 +1,7 @@
 // The home UI: top bars, menu entries, the message, confirm and unlock pop-ups, the effects.
 #include <gtest/gtest.h>
 
+#include "game/text_colors.h"
 #include "game/challenge_manager.h"
 #include "game/inventory_ui_manager.h"
 #include "game/localization.h"
@@ -33,29 +34,42 @@ struct UiFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(UiFixture, TopBarsStartHiddenAndShowTheCountsRedOverTheCap) {
+TEST_F(UiFixture, TopBarsShowTheCountsRedOverTheCap) {
   ASSERT_NE(ui, nullptr);
-  EXPECT_FALSE(g.Shown(kTopRscGroup, kTopRscGroup));
   EXPECT_FALSE(g.Shown(kTopMushGroup, kTopMushGroup));
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt4").GetText(), std::to_string(Status().RscArr()[4]));
 
   Status().SetRscArr(0, 5, true);
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").GetText(), std::to_string(Status().RscArr()[0]));
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").color, Color::White());
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").color, InkColor(Ink::Value, Surface::Dark));
 
   Status().SetRscArr(8, Enum::MAX_ITEM_CNT, true);
   Status().SetRscArr(8, 1, true);
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").GetText(), "999999999");
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, Color::Red());
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, InkColor(Ink::OverCap, Surface::Dark));
   Status().SetRscArr(8, -1, true);
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, Color::White());
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, InkColor(Ink::Value, Surface::Dark));
 
   Status().SetMsrArr(2, 3);
   EXPECT_EQ(Txt(kTopMushGroup, "TopMushTxt2").GetText(), std::to_string(Status().MsrArr()[2]));
 
   ui->ShowTopRscGroup(true);
+  ui->OnClickMenuIconBtn();  // over a window the bar's close button hides it
+  g.Frames(1);
   EXPECT_TRUE(Click(kTopRscGroup, kTopRscCloseBtn));
   EXPECT_FALSE(g.Shown(kTopRscGroup, kTopRscGroup));
+}
+
+TEST_F(UiFixture, TheHomeScreenShowsTheResourceBarWithoutAWindow) {
+  GM::_->gameState = GameState::HOME;
+  g.Frames(1);
+  EXPECT_TRUE(g.Shown(kTopRscGroup, kTopRscGroup)) << "the home shows what the player owns";
+  ui->OnClickMenuIconBtn();
+  g.Frames(1);
+  EXPECT_FALSE(g.Shown(kTopRscGroup, kTopRscGroup)) << "a window that does not ask for it hides it";
+  ui->OnClickCloseMenuPopUpBtn();
+  g.Frames(1);
+  EXPECT_TRUE(g.Shown(kTopRscGroup, kTopRscGroup));
 }
 
 TEST_F(UiFixture, TopBarsAreFilledFromTheSaveAtStart) {

@@ -2,6 +2,10 @@
 // missing or unusable output device leaves a working silent device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -35,7 +39,7 @@ std::vector<float> Flat(int rate) { return std::vector<float>(static_cast<std::s
 }  // namespace
 
 TEST(SdlAudioTest, MixesPlayersByStateAndVolume) {
-  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}});
+  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}, {}});
   EXPECT_FALSE(dev.HasOutput());
   dev.RegisterSamples("flat", Flat(kRate), kRate);
   EXPECT_NEAR(dev.ClipLength("flat"), 0.1, 1e-9);
@@ -85,7 +89,7 @@ TEST(SdlAudioTest, MixesPlayersByStateAndVolume) {
 TEST(SdlAudioTest, NoDeviceOrAMissingClipNeverStopsTheGame) {
   {
     // The dummy driver opens a device that plays to nowhere.
-    SdlAudioDevice dev(AudioOptions{22050, "dummy", true, {}});
+    SdlAudioDevice dev(AudioOptions{22050, "dummy", true, {}, {}});
     EXPECT_TRUE(dev.HasOutput());
     dev.RegisterSamples("tone", synth::Render(synth::Note{}, 22050), 22050);
     AudioPlayer& p = dev.CreatePlayer("bgm");
@@ -93,8 +97,23 @@ TEST(SdlAudioTest, NoDeviceOrAMissingClipNeverStopsTheGame) {
     p.Play();
     EXPECT_TRUE(p.IsPlaying());
   }
+  {
+    // SDL's disk driver writes what is played to a file, so a script run can check its sound.
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "deepdelve-disk-audio.raw";
+    std::filesystem::remove(file);
+    SdlAudioDevice dev(AudioOptions{22050, "disk", true, {}, file});
+    ASSERT_TRUE(dev.HasOutput());
+    dev.RegisterSamples("tone", synth::Render(synth::Note{}, 22050), 22050);
+    AudioPlayer& p = dev.CreatePlayer("bgm");
+    p.SetClip("tone");
+    p.Play();
+    for (int i = 0; i < 200 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0); ++i)
+      SDL_Delay(10);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+  }
   LogCapture log(LogLevel::Warning);
-  SdlAudioDevice dev(AudioOptions{22050, "no-such-driver", true, {}});
+  SdlAudioDevice dev(AudioOptions{22050, "no-such-driver", true, {}, {}});
   EXPECT_FALSE(dev.HasOutput());
   EXPECT_TRUE(log.Contains("no sound"));
   // A clip registered without a sound, or with an unreadable file, is silent for its length.
@@ -138,7 +157,7 @@ TEST(SynthTest, NotesHaveTheirLengthLevelAndEnvelope) {
 TEST(SdlAudioTest, DeclaringAClipWithoutAFileKeepsItsSynthesisedSamples) {
   // The sound manager declares every clip when it starts; the synthesised sounds registered
   // before must survive that, and a clip whose file cannot be read must not keep old samples.
-  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}});
+  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}, {}});
   dev.RegisterSamples("tap", Flat(kRate), kRate);
   dev.RegisterClip("tap", 3.0, "");
   EXPECT_TRUE(dev.HasSound("tap"));

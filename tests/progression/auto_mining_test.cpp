@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "game/text_colors.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
 #include "game/save/launch_offline_time.h"
@@ -123,7 +124,7 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   EXPECT_EQ(g.db().autoMiningDB.saveDts[0].CurStorage, 100);
   EXPECT_EQ(g.db().autoMiningDB.saveDts[8].CurStorage, 1) << "the challenge mine's floor 1 gives 1 crystal";
   EXPECT_EQ(g.db().autoMiningDB.saveDts[1].CurStorage, 0) << "a locked mine produces nothing";
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), "<color=red><sprite name=ORE1> 100 / 100</color>");
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kStorageTxt)), InkTag(Ink::OverCap, Surface::Paper) + "<sprite name=ORE1> 100 / 100</color>");
   EXPECT_TRUE(g.On(pui::kAutoMiningOreAlertRedDot));
   EXPECT_TRUE(g.On(pui::kAcceptAllAlertRedDot));
   EXPECT_FALSE(g.On(pui::kAutoMiningCristalAlertRedDot));
@@ -131,10 +132,12 @@ TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   g.amm().ShowPopUp();
   EXPECT_TRUE(g.Shown(RowPath(0, pui::kRedDot)));
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kTitleTxt)), Localize("UI_MineStage1") + " 3" + Localize("UI_Floor"));
+  EXPECT_EQ(g.TextOf(RowPath(8, pui::kTitleTxt)), Localize("CRISTAL")) << "the crystal row is titled too";
   EXPECT_EQ(g.TextOf(RowPath(0, pui::kProductionTxt)), Localize("UI_MiningPerMin") + " +300");
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kInfoTxt)), "100 => 200");
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "500");
-  EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size>1000");
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kInfoTxt)), Localize("UI_AutoStorageNext") + " 100 => 200");
+  // Every price names the ore it is paid in.
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 500");
+  EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 1000");
   EXPECT_TRUE(g.Shown(RowPath(1, pui::kLockedPanel)));
   EXPECT_FALSE(g.Find<platform::ui::Button>(RowPath(1, pui::kUpgradeBtn))->interactable);
 }
@@ -293,7 +296,7 @@ TEST(AutoMining, StorageUpgradesPayTheirOre) {
   for (const Step& s : std::vector<Step>{{0, 1000}, {1, 2000}, {2, 4000}}) {
     const int lv = rows[8].Lv;
     EXPECT_EQ(g.TextOf(RowPath(8, pui::kPriceTxt)),
-              "<size=65%><sprite name=ORE" + std::to_string(s.ore + 1) + "></size>" + std::to_string(s.price));
+              "<size=65%><sprite name=ORE" + std::to_string(s.ore + 1) + "></size> " + std::to_string(s.price));
     g.stt().SetRscArr(s.ore, s.price, true);
     ASSERT_TRUE(g.Tap(RowPath(8, pui::kUpgradeBtn)));
     EXPECT_EQ(rows[8].Lv, lv + 1);
@@ -308,7 +311,7 @@ TEST(AutoMining, StorageUpgradesPayTheirOre) {
   // The rebirth discount on upgrade prices reaches the storage prices.
   g.db().rebornDB.upgDecUpgradePricePer.Lv = 10;
   g.amm().UpdateAll();
-  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "1350") << "0.9 x 1500";
+  EXPECT_EQ(g.TextOf(RowPath(0, pui::kPriceTxt)), "<size=65%><sprite name=ORE1></size> 1350") << "0.9 x 1500";
 }
 
 TEST(AutoMining, FameLevelRaisesEveryCap) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_systems.h"
 #include "game/game_data.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
@@ -147,6 +148,8 @@ TEST(Reborn, RefusedBelowOneHundredFloors) {
 
 TEST(Reborn, ThroughTheScreenSavedBeforeTheReload) {
   test::ProgressionWorld g;
+  // A game with a shop (its manager's object is what the game looks for).
+  g.world.CreateObject(SystemManagerName(GameSystem::Shop));
   g.Seconds(1.5);
   SetTotalBestFloor(g.db(), 150);
   g.db().rebornDB.upgIncLightStonePer.Lv = 3;
@@ -162,8 +165,12 @@ TEST(Reborn, ThroughTheScreenSavedBeforeTheReload) {
   EXPECT_TRUE(g.Shown(pui::kRebornWhiteFade));
   EXPECT_EQ(g.stt().rscArr[3], 5000) << "nothing is reset during the fade";
 
+  g.rbm().ShowPopUp();  // opened from the menu, which is still open under it
   g.Seconds(2.1);
   EXPECT_FALSE(g.Shown(pui::kRebornWindow));
+  EXPECT_FALSE(g.Shown(presentation_ui::kMenuPopUp)) << "the reward comes up alone";
+  EXPECT_FALSE(g.Shown(pui::kRebornWhiteFade)) << "nothing hides under the white";
+  EXPECT_TRUE(g.Shown("RewardUIPopUp"));
   EXPECT_EQ(g.db().rebornCnt, 1);
   EXPECT_EQ(g.stt().LightStone(), 12 + 225 + 68);
   EXPECT_EQ(g.stt().rscArr[3], 0);
@@ -191,7 +198,8 @@ TEST(Reborn, ThroughTheScreenSavedBeforeTheReload) {
   ASSERT_TRUE(GM::_->ugm.IsAlive());
   EXPECT_FALSE(g.rbm().isRebornTrigger);
   EXPECT_TRUE(g.amm().Ready());
-  EXPECT_EQ(g.TextOf(RowPath(pui::kRebornWindow, pui::kRebornLightStoneCntTxt)), std::to_string(12 + 225 + 68));
+  EXPECT_EQ(g.TextOf(RowPath(pui::kRebornWindow, pui::kRebornLightStoneCntTxt)),
+            Localize("UI_LightStonesHeld") + " <size=80%><sprite name=LIGHTSTONE></size> " + std::to_string(12 + 225 + 68));
   EXPECT_EQ(g.TextOf(RowPath(pui::kUpgAttackRow, pui::kPriceTxt)), "<size=75%><sprite name=ORE1></size> 200");
 
   // A second rebirth says nothing about the shop.
@@ -211,6 +219,24 @@ TEST(RebornUpgrades, PaidWithLightStonesAndCrystals) {
     const char* info;
     const char* price;
   };
+  // Rows of systems the game does not have yet say what they are for, and sell nothing.
+  for (GameSystem s : {GameSystem::Skill, GameSystem::Blessing, GameSystem::Shop, GameSystem::Decoration,
+                       GameSystem::Transcend})
+    ASSERT_FALSE(SystemPresent(s));
+  EXPECT_EQ(g.TextOf(RowPath(pui::kRebornDecSkillTimeRow, pui::kInfoTxt)), SystemComingText(GameSystem::Skill));
+  EXPECT_EQ(g.TextOf(RowPath(pui::kRebornDecSkillTimeRow, pui::kPriceTxt)), Localize("UI_ComingPrice"));
+  g.stt().lightStone = 1000;
+  ASSERT_TRUE(g.Tap(RowPath(pui::kRebornMinOreBlessCntRow, pui::kUpgradeBtn)));
+  EXPECT_EQ(g.Warning(), SystemComingText(GameSystem::Blessing));
+  EXPECT_EQ(g.db().rebornDB.upgMinOreBlessCnt.Lv, 0);
+  EXPECT_EQ(g.stt().LightStone(), 1000) << "no light stones for nothing";
+  g.stt().lightStone = 0;
+  g.ClearPopUps();
+
+  // Once a system's manager is in the scene its rows sell, with no other change.
+  for (GameSystem s : {GameSystem::Skill, GameSystem::Blessing, GameSystem::Transcend})
+    g.world.CreateObject(SystemManagerName(s));
+  g.rbm().UpdateDataAndUI();
   for (const Row& r : std::vector<Row>{
            {pui::kRebornIncLightStonePerRow, "0 => 10%", "<size=75%><sprite name=CRISTAL></size> 1000"},
            {pui::kRebornIncOrePerRow, "0 => 10%", "<size=75%><sprite name=LIGHTSTONE></size> 10"},

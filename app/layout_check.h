@@ -1,0 +1,41 @@
+// The layout check of the game's screens: runs a screenshot script in an offscreen window of a
+// given size on a fresh save and audits every screen a shot step shows (texts in their boxes,
+// nothing covering them, readable contrast against the pixels drawn under them, windows in the
+// order they opened, a way to close the topmost window), and whether Esc closes each window.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/layout_audit.h"
+
+namespace dd::app {
+
+struct ScreenReport {
+  std::string script;  // file name
+  std::string shot;
+  int width = 0, height = 0;
+  std::vector<platform::ui::AuditFinding> findings;
+  std::filesystem::path image;  // the screen as drawn, written when there are findings
+};
+
+struct LayoutCheckOptions {
+  int width = 540;
+  int height = 960;
+  std::uint64_t seed = 7;
+  // Where the images of failing screens go.
+  std::filesystem::path outDir;
+  // Also press Esc on every shot that shows a window (on a fresh game played up to it): the
+  // window must close. The key does not depend on the window's size, so one size is enough.
+  bool checkBackKey = false;
+};
+
+// Audits every shot of the script, and checks Esc when asked. A script that stops before its end
+// is a finding of its own.
+std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& options);
+
+// One line per finding: "script shot WxH: kind: widgets: detail (image)".
+std::string FormatReports(const std::vector<ScreenReport>& reports);
+
+}  // namespace dd::app

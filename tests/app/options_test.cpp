@@ -1,0 +1,53 @@
+// The game's command line: window size, audio drivers for script runs, and which options
+// exclude each other, with messages in the words the player typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace dd::app {
+namespace {
+
+std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "deepdelve");
+  return ParseOptions(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(Options, SizeAndAudioForScriptedRuns) {
+  std::string error;
+  auto o = Parse({"--offscreen", "--size", "400x700", "--audio-file", "/tmp/sound.raw"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->width, 400);
+  EXPECT_EQ(o->height, 700);
+  EXPECT_EQ(o->audioFile, "/tmp/sound.raw");
+  o = Parse({"--offscreen", "--audio-driver", "pulseaudio"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->audioDriver, "pulseaudio");
+}
+
+TEST(Options, RefusalsNameWhatWasTyped) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string says, neverSays;
+  };
+  const Case cases[] = {
+      {{"--size", "400"}, "WIDTHxHEIGHT", ""},
+      {{"--size", "40x70"}, "100 to 8192", ""},
+      {{"--headless", "--offscreen"}, "leave out --headless", ""},
+      {{"--autoplay", "2", "--offscreen"}, "--autoplay plays without a window", "leave out --headless"},
+      {{"--autoplay", "2", "--audio-file", "x.raw"}, "--autoplay", "leave out --headless"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error).has_value()) << c.args[0];
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    if (!c.neverSays.empty()) {
+      EXPECT_EQ(error.find(c.neverSays), std::string::npos) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dd::app
