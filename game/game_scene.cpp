@@ -55,6 +55,7 @@ constexpr std::pair<const char*, const char*> kBackCloses[] = {
     {"FameLevelUpPopUp", "FameLevelUpCloseBtn"},
     {"InvDescWindow", "InvDescCloseBtn"},
     {"InventoryWindow", "InventoryCloseBtn"},
+    {"ShopWindow", "ShopCloseBtn"},
     {"StatusWindow", "StatusCloseBtn"},
     {"FameWindow", "FameCloseBtn"},
     {"SettingWindow", "SettingCloseBtn"},

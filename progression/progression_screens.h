@@ -74,7 +74,7 @@ inline constexpr const char* kRebornDecConsumePricePerRow = "RebornDecConsumePri
 inline constexpr const char* kRebornDecDecoPricePerRow = "RebornDecDecoPricePerRow";
 inline constexpr const char* kRebornDecTranscendPircePerRow = "RebornDecTranscendPircePerRow";
 // The icon of the unlock pop-up that announces the shop after the first rebirth.
-inline constexpr const char* kShopUnlockIconSprite = "ShopIcon";
+inline constexpr const char* kShopUnlockIconSprite = "ShopIcon";  // drawn by RegisterShopIcon
 
 // Lengths of the opening tweens and the fade.
 inline constexpr double kWindowTweenSeconds = 0.3;
