@@ -238,7 +238,11 @@ TEST(ShopRecord, TheShopsStartRepairsShortSupplyLists) {
 }
 
 TEST(ShopInApp, PacksOpenThePaymentClientAndNeverGrantGemsByThemselves) {
-  ShopManager::SetGemShopOpener({});
+  // No payment client before the test, and none after it, whatever happens in between.
+  struct NoOpener {
+    NoOpener() { ShopManager::SetGemShopOpener({}); }
+    ~NoOpener() { ShopManager::SetGemShopOpener({}); }
+  } noOpener;
   ShopWorld g(Save(1, 7));
   ASSERT_NO_FATAL_FAILURE(g.OpenShop());
   ASSERT_TRUE(g.Tap(sui::CateBtnName(3)));
@@ -257,7 +261,6 @@ TEST(ShopInApp, PacksOpenThePaymentClientAndNeverGrantGemsByThemselves) {
   EXPECT_EQ(g.stt().GoldCoin(), 7) << "the payment client grants the pack after the payment";
   g.shop().OnClickInAppPurchase_GoldCoinBtn(2);
   EXPECT_EQ(g.stt().GoldCoin(), 1107);
-  ShopManager::SetGemShopOpener({});
 
   // The gem button elsewhere opens the shop on this tab.
   g.CloseRewards();
