@@ -53,7 +53,7 @@ void NormalItems(GameObject& window) {
     item->SetName(sui::NormalItemName(static_cast<int>(i)));
     if (GameObject* t = item->FindDescendant(sui::kItemTxt))
       if (auto* txt = t->GetComponent<ui::Text>())
-        txt->SetText("<sprite name=" + std::string(RewardEnumName(items[i].rwdType)) + ">\n" +
+        txt->SetText("<size=220%><sprite name=" + std::string(RewardEnumName(items[i].rwdType)) + "></size>\n" +
                      std::to_string(items[i].rwdCnt));
     if (GameObject* t = item->FindDescendant(sui::kPriceTxt))
       if (auto* txt = t->GetComponent<ui::Text>())
