@@ -365,6 +365,8 @@ void ShopManager::UpdateUI() {
 }
 
 void ShopManager::UpdateCatetory() {
+  // The supply buttons ask for this after each of their refreshes; a full refresh does it once.
+  if (updating_) return;
   for (int c = 0; c < 4; ++c) {
     const auto ci = static_cast<std::size_t>(c);
     const bool selected = c == ToInt(cateIdx);
