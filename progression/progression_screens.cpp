@@ -16,6 +16,7 @@
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
 #include "progression/reborn_manager.h"
+#include "progression/shop_screens.h"
 #include "progression/time_piece_screen.h"
 #include "progression/skill_controller.h"
 #include "progression/skill_manager.h"
@@ -153,6 +154,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("SkillController").AddComponent<SkillController>();
   BuildAlchemyScreens(world);
+  BuildShopScreen(world);
 }
 
 GameSceneExtension ProgressionSceneExtension() {
@@ -190,6 +192,8 @@ GameSceneExtension ProgressionSceneExtension() {
     // After automatic mining, so that the time pieces tick after it.
     AttachTimePieces(gm);
     AttachAlchemyScreens(gm);
+    // After fame, whose real-time clock the shop's timer shows.
+    AttachShop(gm);
   };
   return ext;
 }

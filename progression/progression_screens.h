@@ -74,8 +74,8 @@ inline constexpr const char* kRebornDecConsumePricePerRow = "RebornDecConsumePri
 inline constexpr const char* kRebornDecDecoPricePerRow = "RebornDecDecoPricePerRow";
 inline constexpr const char* kRebornDecTranscendPircePerRow = "RebornDecTranscendPircePerRow";
 // The icon of the unlock pop-up that announces the shop after the first rebirth.
-// The shop sells for gems: its unlock shows the gem icon (a sprite the library draws).
-inline constexpr const char* kShopUnlockIconSprite = "GOLDCOIN";
+// The shop's unlock pop-up shows the shop's own icon.
+inline constexpr const char* kShopUnlockIconSprite = "ShopIcon";  // drawn by RegisterShopIcon
 
 // Lengths of the opening tweens and the fade.
 inline constexpr double kWindowTweenSeconds = 0.3;

@@ -8,9 +8,11 @@
 #include "game/assets.h"
 #include "game/game_data.h"
 #include "game/reward_ui_manager.h"
+#include "game/game_hub.h"
 #include "game/save/db.h"
 #include "platform/ui/bind.h"
 #include "progression/progression_links.h"
+#include "progression/shop_manager.h"
 
 namespace dd::game {
 
@@ -116,7 +118,8 @@ void RebornSupplyBtn::UpdateUI() {
   if (auto* p = lockedPanel.Get()) p->SetActive(locked);
   if (auto* b = btn.Get()) b->interactable = !accepted;
   if (auto* d = redDot.Get()) d->SetActive(!locked && !accepted);
-  // The shop refreshes its category dots here (UpdateCatetory) once the shop exists.
+  // The shop's tab and menu dots follow every button.
+  if (ShopManager* shop = GM::_ ? GM::_->spm.Get() : nullptr) shop->UpdateCatetory();
 }
 
 void RebornSupplyBtn::OnClickRewardItemBtn() {
