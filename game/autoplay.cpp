@@ -21,6 +21,8 @@ class Player {
 
   bool PlayOne() {
     budget_ = options_.maxFramesPerRun;
+    if (options_.busy && !WaitFor([this] { return !options_.busy(); }, "the player stayed busy at home"))
+      return false;
     if (!WaitFor([] { return GM::_ != nullptr && GM::_->Started() && GM::_->gameState == GameState::HOME; },
                  "the game never came home"))
       return false;
@@ -31,6 +33,7 @@ class Player {
     if (!Tap("StgInfo" + std::to_string(mine + 1) + "/EnterBtn")) return false;
     if (!Tap("EmployPlayBtn")) return false;
     ++out_.ticketsPaid;
+    const double startedAt = world_.Time().time;
     if (!Tap("GachaPlayBtn")) return false;
     if (!WaitFor([] { return GM::_ && GM::_->gameState == GameState::TIMEOVER; }, "the run never ended")) return false;
 
@@ -40,7 +43,10 @@ class Player {
     run.mine = stgm ? stgm->OreType() : Enum::RSC::ORE1;
     run.floor = stgm ? stgm->Floor() : 0;
     if (pm) run.tally = pm->playResRwdArr;
+    run.seconds = world_.Time().time - startedAt;
     Record(run);
+    for (const auto& hook : options_.runEnded)
+      if (hook) hook(run);
 
     Frames(30);  // the result screen is on show for half a second
     if (!CloseResult()) return false;
@@ -130,6 +136,7 @@ class Player {
     out_.ticketsReturned += cell(Enum::RWD::ORE_TICKET);
     out_.oreChests += cell(Enum::RWD::ORE_CHEST);
     out_.treasureChests += cell(Enum::RWD::TREASURE_CHEST);
+    out_.runSeconds += run.seconds;
     out_.runs.push_back(run);
   }
 
@@ -146,6 +153,7 @@ AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, c
   AutoplaySummary summary;
   Player player(world, loop, options, summary);
   for (int i = 0; i < options.runs; ++i) {
+    if (options.stop && options.stop()) break;
     if (!player.PlayOne()) break;
     for (const auto& step : options.afterRun)
       if (step) step();
@@ -170,10 +178,10 @@ std::string AutoplaySummary::Format() const {
   }
   std::snprintf(line, sizeof line,
                 "\ntickets paid %lld, returned %lld; ore chests %lld, treasure chests %lld; mines unlocked %d; "
-                "frames %lld\n",
+                "frames %lld; run time %.1f min\n",
                 static_cast<long long>(ticketsPaid), static_cast<long long>(ticketsReturned),
                 static_cast<long long>(oreChests), static_cast<long long>(treasureChests), minesUnlocked,
-                static_cast<long long>(frames));
+                static_cast<long long>(frames), runSeconds / 60.0);
   s += line;
   for (const std::string& note : notes) s += note + "\n";
   if (!stuck.empty()) s += "stopped early: " + stuck + "\n";
