@@ -21,8 +21,6 @@ class Player {
 
   bool PlayOne() {
     budget_ = options_.maxFramesPerRun;
-    if (options_.busy && !WaitFor([this] { return !options_.busy(); }, "the player stayed busy at home"))
-      return false;
     if (!WaitFor([] { return GM::_ != nullptr && GM::_->Started() && GM::_->gameState == GameState::HOME; },
                  "the game never came home"))
       return false;
@@ -51,6 +49,13 @@ class Player {
     Frames(30);  // the result screen is on show for half a second
     if (!CloseResult()) return false;
     return WaitFor([] { return GM::_ && GM::_->gameState == GameState::HOME; }, "the result screen did not lead home");
+  }
+
+  // Lets the frames pass while the systems above the core are busy at home.
+  bool WaitWhileBusy() {
+    if (!options_.busy) return true;
+    budget_ = options_.maxFramesPerRun;
+    return WaitFor([this] { return !options_.busy(); }, "the player stayed busy at home");
   }
 
  private:
@@ -153,11 +158,14 @@ AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, c
   AutoplaySummary summary;
   Player player(world, loop, options, summary);
   for (int i = 0; i < options.runs; ++i) {
+    if (!player.WaitWhileBusy()) break;
     if (options.stop && options.stop()) break;
     if (!player.PlayOne()) break;
     for (const auto& step : options.afterRun)
       if (step) step();
   }
+  // A step still under way after the last run (a rebirth) finishes before the summary.
+  if (summary.stuck.empty()) player.WaitWhileBusy();
   for (const auto& line : options.report)
     if (line) summary.notes.push_back(line());
   return summary;

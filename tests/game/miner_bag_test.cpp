@@ -58,8 +58,9 @@ TEST(MinerBag, NoAttackOrBagLevelLowersTheOreOfATrip) {
     EXPECT_GT(m.bagStorageSize, 0);
     for (int a = 0; a <= u.upgAttack.MaxLv; ++a) {
       // Every attack level bought with the bag at its base size.
-      if (a < u.upgAttack.MaxLv)
+      if (a < u.upgAttack.MaxLv) {
         ASSERT_LE(Trip(m, u, {a, 0}), Trip(m, u, {a + 1, 0})) << "attack level " << a << " to " << a + 1;
+      }
       // Every bag level bought, at every attack level.
       for (int b = 0; b < u.upgBagStorage.MaxLv; ++b)
         ASSERT_LE(Trip(m, u, {a, b}), Trip(m, u, {a, b + 1})) << "attack level " << a << ", bag level " << b;
