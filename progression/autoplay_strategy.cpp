@@ -43,14 +43,16 @@ int Held(INV item) {
 
 }  // namespace
 
-const PacingMark* AutoplayStrategy::Mark(const std::string& what) const {
+const PacingMark* AutoplayStrategy::Mark(const std::string& what, bool later) const {
   for (const PacingMark& m : marks_)
-    if (m.what == what) return &m;
+    if (m.what == what && m.afterRebirth == later) return &m;
   return nullptr;
 }
 
 void AutoplayStrategy::Note(const std::string& what) {
-  if (Mark(what) == nullptr) marks_.push_back({what, runs_, runSeconds_});
+  // Firsts of the first cycle, and the firsts that only a rebirth makes possible.
+  const bool later = rebirths_ > 0;
+  if (Mark(what) == nullptr && Mark(what, true) == nullptr) marks_.push_back({what, runs_, runSeconds_, later});
 }
 
 void AutoplayStrategy::Count(const std::string& what, int n) {
@@ -68,7 +70,7 @@ void AutoplayStrategy::OnRunEnded(const AutoplayRun& run) {
 
 void AutoplayStrategy::NoteNewMines() {
   DB* db = Db();
-  if (db == nullptr || rebirths_ > 0) return;
+  if (db == nullptr) return;
   for (std::size_t i = 1; i < db->stageDB.isUnlockArr.size() && i < StageDB::kStageCnt; ++i)
     if (db->stageDB.isUnlockArr[i]) Note("mine " + std::to_string(i + 1));
 }
@@ -401,7 +403,12 @@ void AutoplayStrategy::Spend() {
 std::string AutoplayStrategy::Report() const {
   std::string s = "pacing (runs, minutes of run time):";
   char line[160];
+  bool later = false;
   for (const PacingMark& m : marks_) {
+    if (m.afterRebirth && !later) {
+      s += "\n  after the first rebirth:";
+      later = true;
+    }
     std::snprintf(line, sizeof line, "\n  %-28s %5d runs %7.1f min", m.what.c_str(), m.runs, m.runSeconds / 60.0);
     s += line;
   }

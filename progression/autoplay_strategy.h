@@ -19,6 +19,7 @@ struct PacingMark {
   std::string what;
   int runs = 0;
   double runSeconds = 0;
+  bool afterRebirth = false;  // in a later cycle (the save was reset by a rebirth)
 };
 
 class AutoplayStrategy {
@@ -35,8 +36,8 @@ class AutoplayStrategy {
   bool Done() const { return stopAtFirstRebirth && rebirths_ > 0 && !rebirthPending_; }
 
   const std::vector<PacingMark>& Marks() const { return marks_; }
-  // The first time `what` was noted, or null.
-  const PacingMark* Mark(const std::string& what) const;
+  // The first time `what` was noted (in the first cycle, unless `later`), or null.
+  const PacingMark* Mark(const std::string& what, bool later = false) const;
   const std::map<std::string, int>& Bought() const { return bought_; }
   int Runs() const { return runs_; }
   double RunSeconds() const { return runSeconds_; }
