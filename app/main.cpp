@@ -28,6 +28,7 @@
 #include "platform/wall_clock.h"
 #include "progression/fame_manager.h"
 #include "progression/alchemy_data.h"
+#include "progression/autoplay_strategy.h"
 #include "progression/deco_art.h"
 #include "progression/progression_screens.h"
 #include "progression/skill_screens.h"
@@ -140,8 +141,10 @@ int main(int argc, char** argv) {
   if (options->autoplayRuns > 0) {
     game::AutoplayOptions play;
     play.runs = options->autoplayRuns;
-    // Between runs the player claims the fame missions; the summary ends with the fame reached.
-    play.afterRun.push_back(game::AutoplayClaimMissions);
+    // Between runs the greedy strategy collects, claims and buys across every system (and
+    // reborns when it can); the summary ends with its pacing table and the fame reached.
+    auto strategy = std::make_shared<game::AutoplayStrategy>();
+    game::UseGreedyStrategy(play, strategy);
     play.report.push_back(game::FameSummaryLine);
     // The skills report what they did over the runs.
     play.report.push_back(game::SkillsFiredLine);

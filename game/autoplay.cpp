@@ -31,6 +31,7 @@ class Player {
     if (!Tap("StgInfo" + std::to_string(mine + 1) + "/EnterBtn")) return false;
     if (!Tap("EmployPlayBtn")) return false;
     ++out_.ticketsPaid;
+    const double startedAt = world_.Time().time;
     if (!Tap("GachaPlayBtn")) return false;
     if (!WaitFor([] { return GM::_ && GM::_->gameState == GameState::TIMEOVER; }, "the run never ended")) return false;
 
@@ -40,11 +41,21 @@ class Player {
     run.mine = stgm ? stgm->OreType() : Enum::RSC::ORE1;
     run.floor = stgm ? stgm->Floor() : 0;
     if (pm) run.tally = pm->playResRwdArr;
+    run.seconds = world_.Time().time - startedAt;
     Record(run);
+    for (const auto& hook : options_.runEnded)
+      if (hook) hook(run);
 
     Frames(30);  // the result screen is on show for half a second
     if (!CloseResult()) return false;
     return WaitFor([] { return GM::_ && GM::_->gameState == GameState::HOME; }, "the result screen did not lead home");
+  }
+
+  // Lets the frames pass while the systems above the core are busy at home.
+  bool WaitWhileBusy() {
+    if (!options_.busy) return true;
+    budget_ = options_.maxFramesPerRun;
+    return WaitFor([this] { return !options_.busy(); }, "the player stayed busy at home");
   }
 
  private:
@@ -130,6 +141,7 @@ class Player {
     out_.ticketsReturned += cell(Enum::RWD::ORE_TICKET);
     out_.oreChests += cell(Enum::RWD::ORE_CHEST);
     out_.treasureChests += cell(Enum::RWD::TREASURE_CHEST);
+    out_.runSeconds += run.seconds;
     out_.runs.push_back(run);
   }
 
@@ -146,10 +158,14 @@ AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, c
   AutoplaySummary summary;
   Player player(world, loop, options, summary);
   for (int i = 0; i < options.runs; ++i) {
+    if (!player.WaitWhileBusy()) break;
+    if (options.stop && options.stop()) break;
     if (!player.PlayOne()) break;
     for (const auto& step : options.afterRun)
       if (step) step();
   }
+  // A step still under way after the last run (a rebirth) finishes before the summary.
+  if (summary.stuck.empty()) player.WaitWhileBusy();
   for (const auto& line : options.report)
     if (line) summary.notes.push_back(line());
   return summary;
@@ -170,10 +186,10 @@ std::string AutoplaySummary::Format() const {
   }
   std::snprintf(line, sizeof line,
                 "\ntickets paid %lld, returned %lld; ore chests %lld, treasure chests %lld; mines unlocked %d; "
-                "frames %lld\n",
+                "frames %lld; run time %.1f min\n",
                 static_cast<long long>(ticketsPaid), static_cast<long long>(ticketsReturned),
                 static_cast<long long>(oreChests), static_cast<long long>(treasureChests), minesUnlocked,
-                static_cast<long long>(frames));
+                static_cast<long long>(frames), runSeconds / 60.0);
   s += line;
   for (const std::string& note : notes) s += note + "\n";
   if (!stuck.empty()) s += "stopped early: " + stuck + "\n";

@@ -25,12 +25,19 @@ struct AutoplayOptions {
   // and the lines they add to the summary at the end.
   std::vector<std::function<void()>> afterRun;
   std::vector<std::function<std::string()>> report;
+  // Told of every run as it ends, before the afterRun steps.
+  std::vector<std::function<void(const struct AutoplayRun&)>> runEnded;
+  // While this answers true the player waits at home before the next run (a rebirth under way).
+  std::function<bool()> busy;
+  // Answers true when the player is done: no further run starts.
+  std::function<bool()> stop;
 };
 
 struct AutoplayRun {
   Enum::RSC mine = Enum::RSC::ORE1;
   int floor = 0;           // floor reached when the run ended
   std::vector<int> tally;  // the run's reward tally, by RWD number
+  double seconds = 0;      // game time from the start of play to the end of the run
 };
 
 struct AutoplaySummary {
@@ -42,6 +49,7 @@ struct AutoplaySummary {
   std::int64_t treasureChests = 0;
   int minesUnlocked = 0;
   std::int64_t frames = 0;
+  double runSeconds = 0;  // the runs' game time, summed
   // Lines of the options' reports.
   std::vector<std::string> notes;
   // Set when a step could not be taken (a button missing or refused, a run that never ended).

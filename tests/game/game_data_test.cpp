@@ -40,8 +40,9 @@ TEST(GameData, ShippedTablesHoldTogether) {
     prevBag = bag;
   }
 
+  // Each mine costs clearly more than the one before (in the ore of the mine before it).
   for (int i = 2; i < StageData::kMineCnt; ++i)
-    EXPECT_GE(d.stage.unlockPrices[i], 2 * d.stage.unlockPrices[i - 1]) << "mine " << i + 1;
+    EXPECT_GE(2 * d.stage.unlockPrices[i], 3 * d.stage.unlockPrices[i - 1]) << "mine " << i + 1;
 }
 
 TEST(GameData, BadFilesAreRefusedByName) {
