@@ -13,6 +13,16 @@ Component::~Component() = default;
 
 World& Component::world() const { return owner_->GetWorld(); }
 
+void Component::Update() {
+  noUpdate_ = true;
+  if (owner_ != nullptr) owner_->world_->hooksDropped_ = true;
+}
+
+void Component::LateUpdate() {
+  noLateUpdate_ = true;
+  if (owner_ != nullptr) owner_->world_->hooksDropped_ = true;
+}
+
 bool Component::IsDestroyed() const { return destroyed_ || owner_ == nullptr || owner_->IsDestroyed(); }
 
 RoutineHandle Component::StartRoutine(Routine routine, std::string name) {
@@ -52,6 +62,7 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool was = ActiveInHierarchy();
   active_ = active;
+  world_->MarkTreeChanged();
   PropagateActive(was);
 }
 
@@ -85,6 +96,7 @@ void GameObject::SetParent(GameObject* parent) {
   parent_ = parent;
   if (parent) parent->children_.push_back(self);
   else world_->sceneRoots_.push_back(self);
+  world_->MarkTreeChanged();
   SetWorldPosition(world);
 }
 
@@ -122,8 +134,9 @@ void GameObject::SetWorldPosition(const Vec3& p) { localPosition = parent_ ? p -
 
 void GameObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
-  c->routines_ = std::make_unique<RoutineRunner>(world_->time_);
+  c->routines_ = std::make_unique<RoutineRunner>(world_->time_, &world_->routinesWoken_);
   components_.push_back(c);
+  world_->MarkTreeChanged();
   if (ActiveInHierarchy()) world_->Activate(*c);
 }
 
@@ -162,6 +175,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 void World::Destroy(GameObject& obj) {
   if (obj.destroyed_) return;
   obj.MarkDestroyed();
+  MarkTreeChanged();
   destroyPending_ = true;
   if (!inFrame_) FlushDestroyed();
 }
@@ -169,6 +183,7 @@ void World::Destroy(GameObject& obj) {
 void World::Destroy(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
+  MarkTreeChanged();
   destroyPending_ = true;
   if (!inFrame_) FlushDestroyed();
 }
@@ -180,6 +195,7 @@ void World::DontDestroyOnLoad(GameObject& obj) {
   if (it == sceneRoots_.end()) return;  // already persistent
   sceneRoots_.erase(it);
   persistentRoots_.push_back(self);
+  MarkTreeChanged();
 }
 
 namespace {
@@ -216,6 +232,7 @@ bool World::LoadScene(const std::string& name) {
 }
 
 void World::DoLoadScene(const std::string& name) {
+  MarkTreeChanged();
   for (auto& r : sceneRoots_) r->MarkDestroyed();
   auto roots = sceneRoots_;
   for (auto& r : roots) DestroyNow(*r);
@@ -276,6 +293,42 @@ void World::ForEachActiveComponent(F&& f) {
 
 void World::SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
 
+void World::RebuildPhaseLists() {
+  listsDirty_ = false;
+  routinesWoken_ = false;
+  startList_.clear();
+  updateList_.clear();
+  lateList_.clear();
+  routineList_.clear();
+  // The same walk as Collect: depth first, persistent objects first, components in the order
+  // they were added, skipping destroyed and inactive objects with everything under them.
+  auto visit = [this](const std::vector<std::shared_ptr<GameObject>>& roots) {
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) walk_.push_back(it->get());
+    while (!walk_.empty()) {
+      const GameObject* o = walk_.back();
+      walk_.pop_back();
+      if (o->destroyed_ || !o->active_) continue;
+      for (const auto& owned : o->components_) {
+        Component* c = owned.get();
+        if (c->destroyed_) continue;
+        if (!c->started_) startList_.push_back(c);
+        if (!c->noUpdate_) updateList_.push_back(c);
+        if (!c->noLateUpdate_) lateList_.push_back(c);
+        if (!c->routines_->Empty()) routineList_.push_back(c);
+      }
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) walk_.push_back(it->get());
+    }
+  };
+  visit(persistentRoots_);
+  visit(sceneRoots_);
+}
+
+void World::DropUnusedHooks() {
+  hooksDropped_ = false;
+  std::erase_if(updateList_, [](const Component* c) { return c->noUpdate_; });
+  std::erase_if(lateList_, [](const Component* c) { return c->noLateUpdate_; });
+}
+
 void World::Step(double realSeconds) {
   inFrame_ = true;
   time_.frameCount += 1;
@@ -284,33 +337,48 @@ void World::Step(double realSeconds) {
   time_.deltaTime = realSeconds * static_cast<double>(time_.timeScale);
   time_.time += time_.deltaTime;
 
-  std::vector<std::shared_ptr<Component>> comps;
-  Collect(comps);
-  auto live = [](const Component& c) { return !c.IsDestroyed() && c.enabled && c.owner_->ActiveInHierarchy(); };
-  for (auto& c : comps)
+  // The frame's components are those enabled when it begins, on active objects, in tree order;
+  // what a hook adds waits for the next frame, as a hook may add anything.
+  if (listsDirty_ || routinesWoken_) RebuildPhaseLists();
+  frameStart_.clear();
+  frameUpdate_.clear();
+  frameLate_.clear();
+  for (Component* c : startList_)
+    if (c->enabled && !c->started_) frameStart_.push_back(c);
+  for (Component* c : updateList_)
+    if (c->enabled) frameUpdate_.push_back(c);
+  for (Component* c : lateList_)
+    if (c->enabled) frameLate_.push_back(c);
+  // While the tree is as it was when the frame began, every listed component is still on an
+  // active object and not destroyed; after a change each is checked again.
+  const std::uint64_t frameTree = treeChanges_;
+  auto live = [this, frameTree](const Component& c) {
+    return c.enabled && (treeChanges_ == frameTree || (!c.IsDestroyed() && c.owner_->ActiveInHierarchy()));
+  };
+  bool anyStarted = false;
+  for (Component* c : frameStart_)
     if (live(*c) && !c->started_) {
       c->started_ = true;
+      anyStarted = true;
       c->Start();
     }
-  for (auto& c : comps)
+  if (anyStarted) std::erase_if(startList_, [](const Component* c) { return c->started_; });
+  for (Component* c : frameUpdate_)
     if (live(*c) && c->started_) c->Update();
   // Routines run after the updates; they keep running on disabled components, as they belong
-  // to the component, but not on inactive or destroyed objects.
-  std::vector<std::shared_ptr<Component>> all;
-  auto gather = [&all](const std::vector<std::shared_ptr<GameObject>>& roots, auto& self) -> void {
-    for (const auto& o : roots) {
-      if (o->destroyed_ || !o->active_) continue;
-      for (const auto& c : o->components_)
-        if (!c->destroyed_) all.push_back(c);
-      self(o->children_, self);
-    }
-  };
-  gather(persistentRoots_, gather);
-  gather(sceneRoots_, gather);
-  for (auto& c : all)
+  // to the component, but not on inactive or destroyed objects. Components added by the
+  // updates take part.
+  if (listsDirty_ || routinesWoken_) RebuildPhaseLists();
+  for (std::size_t i = 0; i < routineList_.size(); ++i) {
+    Component* c = routineList_[i];
     if (!c->IsDestroyed() && c->owner_->ActiveInHierarchy()) c->routines_->Tick();
-  for (auto& c : comps)
+  }
+  for (Component* c : frameLate_)
     if (live(*c) && c->started_) c->LateUpdate();
+  frameStart_.clear();
+  frameUpdate_.clear();
+  frameLate_.clear();
+  if (hooksDropped_ && !listsDirty_) DropUnusedHooks();
 
   inFrame_ = false;
   FlushDestroyed();
@@ -323,6 +391,7 @@ void World::Step(double realSeconds) {
 
 void World::DestroyNow(GameObject& obj) {
   std::shared_ptr<GameObject> keep = obj.shared_from_this();
+  MarkTreeChanged();
   auto kids = obj.children_;
   for (auto& k : kids) DestroyNow(*k);
   auto comps = obj.components_;
@@ -330,6 +399,7 @@ void World::DestroyNow(GameObject& obj) {
     c->destroyed_ = true;
     c->routines_->StopAll();
     if (c->awoken_) c->OnDestroy();
+    c->routines_->SetWokenFlag(nullptr);
   }
   obj.components_.clear();
   obj.children_.clear();
@@ -365,9 +435,11 @@ void World::FlushDestroyed() {
     };
     findComps(persistentRoots_, findComps);
     findComps(sceneRoots_, findComps);
+    if (!comps.empty()) MarkTreeChanged();
     for (auto& c : comps) {
       c->routines_->StopAll();
       if (c->awoken_) c->OnDestroy();
+      c->routines_->SetWokenFlag(nullptr);
       std::erase(c->owner_->components_, c);
     }
   }

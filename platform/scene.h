@@ -54,8 +54,6 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void Awake() {}
   // Once, before the first Update.
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   // When the component or its object is destroyed (also at a scene change).
@@ -68,11 +66,20 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class World;
+  // Every frame, and every frame after the updates. A class overrides them (at any access);
+  // they are private here so that no override can call these defaults. The defaults only note
+  // that the class has no such hook, and the world stops calling it: the first call tells,
+  // at no cost to the order of the components that do have one.
+  virtual void Update();
+  virtual void LateUpdate();
+
   GameObject* owner_ = nullptr;
   std::unique_ptr<RoutineRunner> routines_;
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
 };
 
 // A named object of a scene.
@@ -249,6 +256,14 @@ class World {
   void Collect(std::vector<std::shared_ptr<Component>>& out) const;
   void FlushDestroyed();
   void DestroyNow(GameObject& obj);
+  // Any change of which components take part in a frame, or of their order: a component added
+  // or destroyed, an object activated, deactivated, destroyed or moved in the tree.
+  void MarkTreeChanged() {
+    listsDirty_ = true;
+    ++treeChanges_;
+  }
+  void RebuildPhaseLists();
+  void DropUnusedHooks();
   void DoLoadScene(const std::string& name);
   template <typename F>
   void ForEachActiveComponent(F&& f);
@@ -265,6 +280,26 @@ class World {
   bool destroyPending_ = false;
   bool building_ = false;
   std::vector<std::weak_ptr<Component>> pendingActivation_;
+  // The components that take part in each phase, in depth-first tree order (persistent objects
+  // first, components in the order they were added), on active objects only. They are rebuilt
+  // when the tree changed, so a steady frame neither walks the tree nor allocates: Start holds
+  // the components not yet started, Update and LateUpdate those with such a hook (or not yet
+  // known not to have one), routines the components whose runner holds a routine.
+  std::vector<Component*> startList_;
+  std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  std::vector<Component*> routineList_;
+  // This frame's share of them: the enabled ones when the frame began.
+  std::vector<Component*> frameStart_;
+  std::vector<Component*> frameUpdate_;
+  std::vector<Component*> frameLate_;
+  std::vector<const GameObject*> walk_;
+  bool listsDirty_ = true;
+  // A runner got its first routine: the routine list needs it.
+  bool routinesWoken_ = false;
+  // A component was found to have no Update or LateUpdate of its own.
+  bool hooksDropped_ = false;
+  std::uint64_t treeChanges_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
 };
