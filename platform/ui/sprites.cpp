@@ -107,13 +107,32 @@ bool SpriteLibrary::Add(const std::string& name, SpriteImage image) {
   if (!image.Valid()) return false;
   Entry& e = sprites_[name];
   e.image = std::move(image);
+  e.make = nullptr;
   e.revision = nextRevision_++;
   return true;
 }
 
+void SpriteLibrary::AddLazy(const std::string& name, std::function<SpriteImage()> make) {
+  Entry& e = sprites_[name];
+  e.image = {};
+  e.make = std::move(make);
+  e.revision = nextRevision_++;
+}
+
+void SpriteLibrary::Make(Entry& e) {
+  if (!e.make) return;
+  // The maker goes first: a maker that looks this very name up finds an empty sprite.
+  std::function<SpriteImage()> make = std::move(e.make);
+  e.make = nullptr;
+  SpriteImage img = make();
+  if (img.Valid()) e.image = std::move(img);
+}
+
 const SpriteImage* SpriteLibrary::Find(std::string_view name) const {
   auto it = sprites_.find(name);
-  return it == sprites_.end() ? nullptr : &it->second.image;
+  if (it == sprites_.end()) return nullptr;
+  Make(it->second);
+  return it->second.image.Valid() ? &it->second.image : nullptr;
 }
 
 std::uint64_t SpriteLibrary::Revision(std::string_view name) const {
@@ -122,8 +141,11 @@ std::uint64_t SpriteLibrary::Revision(std::string_view name) const {
 }
 
 std::vector<std::string> SpriteLibrary::Names() const {
+  // Lazy sprites are listed without being made; a lazy one whose maker already gave nothing
+  // is not.
   std::vector<std::string> out;
-  for (const auto& [n, e] : sprites_) out.push_back(n);
+  for (const auto& [n, e] : sprites_)
+    if (e.make || e.image.Valid()) out.push_back(n);
   return out;
 }
 
