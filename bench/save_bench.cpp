@@ -129,6 +129,7 @@ void BM_RawWriteFdatasyncFloor(benchmark::State& state) {
   BenchFile file;
   const std::string text = dd::game::DbToJsonText(PopulatedDb());
   const std::string path = (file.dir / "raw.json").string();
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) {
