@@ -2,6 +2,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/log.h"
 
@@ -44,10 +45,11 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  activeInHierarchy_ = active_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+  // Under an inactive child everything is inactive whatever its parent, before and after.
+  for (auto& child : children_)
+    if (child->active_) child->RefreshActiveInHierarchy();
 }
 
 bool GameObject::IsPersistent() const {
@@ -62,7 +64,7 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool was = ActiveInHierarchy();
   active_ = active;
-  world_->MarkTreeChanged();
+  RefreshActiveInHierarchy();
   PropagateActive(was);
 }
 
@@ -74,6 +76,7 @@ void GameObject::PropagateActive(bool wasActive) {
   for (auto& c : comps) {
     if (c->destroyed_) continue;
     if (now) {
+      if (!c->started_) world_->listsDirty_ = true;  // it joins the Start list
       world_->Activate(*c);
     } else {
       c->routines_->StopAll();
@@ -96,6 +99,7 @@ void GameObject::SetParent(GameObject* parent) {
   parent_ = parent;
   if (parent) parent->children_.push_back(self);
   else world_->sceneRoots_.push_back(self);
+  RefreshActiveInHierarchy();
   world_->MarkTreeChanged();
   SetWorldPosition(world);
 }
@@ -165,6 +169,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_shared<GameObject>(*this, std::move(name));
   if (parent) {
     obj->parent_ = parent;
+    obj->activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(obj);
   } else {
     sceneRoots_.push_back(obj);
@@ -300,18 +305,19 @@ void World::RebuildPhaseLists() {
   updateList_.clear();
   lateList_.clear();
   routineList_.clear();
-  // The same walk as Collect: depth first, persistent objects first, components in the order
-  // they were added, skipping destroyed and inactive objects with everything under them.
+  // The order of Collect: depth first, persistent objects first, components in the order they
+  // were added; destroyed objects are left out with everything under them, inactive ones not.
   auto visit = [this](const std::vector<std::shared_ptr<GameObject>>& roots) {
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) walk_.push_back(it->get());
     while (!walk_.empty()) {
       const GameObject* o = walk_.back();
       walk_.pop_back();
-      if (o->destroyed_ || !o->active_) continue;
+      if (o->destroyed_) continue;
       for (const auto& owned : o->components_) {
         Component* c = owned.get();
         if (c->destroyed_) continue;
-        if (!c->started_) startList_.push_back(c);
+        if (c->hooklessSeen_ != hooklessFindings_) ApplyHooklessClass(*c);
+        if (!c->started_ && o->activeInHierarchy_) startList_.push_back(c);
         if (!c->noUpdate_) updateList_.push_back(c);
         if (!c->noLateUpdate_) lateList_.push_back(c);
         if (!c->routines_->Empty()) routineList_.push_back(c);
@@ -323,10 +329,27 @@ void World::RebuildPhaseLists() {
   visit(sceneRoots_);
 }
 
+void World::ApplyHooklessClass(Component& c) {
+  c.hooklessSeen_ = hooklessFindings_;
+  auto it = hooklessClasses_.find(std::type_index(typeid(c)));
+  if (it == hooklessClasses_.end()) return;
+  if (it->second & 1u) c.noUpdate_ = true;
+  if (it->second & 2u) c.noLateUpdate_ = true;
+}
+
 void World::DropUnusedHooks() {
   hooksDropped_ = false;
-  std::erase_if(updateList_, [](const Component* c) { return c->noUpdate_; });
-  std::erase_if(lateList_, [](const Component* c) { return c->noLateUpdate_; });
+  const std::size_t known = hooklessFindings_;
+  auto learn = [this](const Component* c, unsigned bit) {
+    unsigned& bits = hooklessClasses_[std::type_index(typeid(*c))];
+    if ((bits & bit) == 0) ++hooklessFindings_;
+    bits |= bit;
+    return true;
+  };
+  std::erase_if(updateList_, [&](const Component* c) { return c->noUpdate_ && learn(c, 1u); });
+  std::erase_if(lateList_, [&](const Component* c) { return c->noLateUpdate_ && learn(c, 2u); });
+  // A class newly known: its other components leave the lists at the next rebuild.
+  if (hooklessFindings_ != known) listsDirty_ = true;
 }
 
 void World::Step(double realSeconds) {
@@ -343,18 +366,15 @@ void World::Step(double realSeconds) {
   frameStart_.clear();
   frameUpdate_.clear();
   frameLate_.clear();
-  for (Component* c : startList_)
-    if (c->enabled && !c->started_) frameStart_.push_back(c);
-  for (Component* c : updateList_)
-    if (c->enabled) frameUpdate_.push_back(c);
-  for (Component* c : lateList_)
-    if (c->enabled) frameLate_.push_back(c);
-  // While the tree is as it was when the frame began, every listed component is still on an
-  // active object and not destroyed; after a change each is checked again.
-  const std::uint64_t frameTree = treeChanges_;
-  auto live = [this, frameTree](const Component& c) {
-    return c.enabled && (treeChanges_ == frameTree || (!c.IsDestroyed() && c.owner_->ActiveInHierarchy()));
+  auto live = [](const Component& c) {
+    return c.enabled && !c.destroyed_ && !c.owner_->destroyed_ && c.owner_->activeInHierarchy_;
   };
+  for (Component* c : startList_)
+    if (!c->started_ && live(*c)) frameStart_.push_back(c);
+  for (Component* c : updateList_)
+    if (live(*c)) frameUpdate_.push_back(c);
+  for (Component* c : lateList_)
+    if (live(*c)) frameLate_.push_back(c);
   bool anyStarted = false;
   for (Component* c : frameStart_)
     if (live(*c) && !c->started_) {
@@ -371,14 +391,14 @@ void World::Step(double realSeconds) {
   if (listsDirty_ || routinesWoken_) RebuildPhaseLists();
   for (std::size_t i = 0; i < routineList_.size(); ++i) {
     Component* c = routineList_[i];
-    if (!c->IsDestroyed() && c->owner_->ActiveInHierarchy()) c->routines_->Tick();
+    if (!c->destroyed_ && !c->owner_->destroyed_ && c->owner_->activeInHierarchy_) c->routines_->Tick();
   }
   for (Component* c : frameLate_)
     if (live(*c) && c->started_) c->LateUpdate();
   frameStart_.clear();
   frameUpdate_.clear();
   frameLate_.clear();
-  if (hooksDropped_ && !listsDirty_) DropUnusedHooks();
+  if (hooksDropped_) DropUnusedHooks();
 
   inFrame_ = false;
   FlushDestroyed();

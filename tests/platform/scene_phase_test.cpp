@@ -153,3 +153,29 @@ TEST_F(PhaseFixture, LateUpdatesFollowRoutinesAndQuietComponentsStillStart) {
   EXPECT_EQ(Frame(), (Log{"a", "b", "b.routine", "a.late", "b.late"}));
   EXPECT_EQ(quiet.starts, 1);
 }
+
+namespace {
+// A class without an Update of its own, derived by one that has it.
+class LoudQuiet : public Quiet {
+ public:
+  int updates = 0;
+
+ protected:
+  void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST_F(PhaseFixture, AClassFoundWithoutUpdateLeavesItsSubclassesAlone) {
+  GameObject& pooled = world.CreateObject("pooled");
+  pooled.AddComponent<Quiet>();
+  pooled.SetActive(false);
+  world.CreateObject("q").AddComponent<Quiet>();
+  loop.RunFrames(2);  // Quiet is now known to have no Update
+  LoudQuiet& loud = world.CreateObject("loud").AddComponent<LoudQuiet>();
+  pooled.SetActive(true);
+  Quiet& late = world.CreateObject("late").AddComponent<Quiet>();
+  loop.RunFrames(3);
+  EXPECT_EQ(loud.updates, 3);
+  EXPECT_EQ(pooled.GetComponent<Quiet>()->starts, 1);  // started once it was switched on
+  EXPECT_EQ(late.starts, 1);
+}
