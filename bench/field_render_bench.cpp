@@ -123,7 +123,11 @@ void BM_FullFieldWithHud(benchmark::State& state) {
   platform::sdl::SdlDrawContext dc(target.renderer);
   dc.SetTransform(static_cast<float>(scale), 0, 0);
   game::view::FieldView view;
-  DrawFrame(target.renderer, dc, f, view);
+  // A steady frame: the sprites' textures (and their copies at the drawn size) exist.
+  for (int i = 0; i < 3; ++i) {
+    f.loop.RunFrames(1);
+    DrawFrame(target.renderer, dc, f, view);
+  }
   bench::CountedScope counted(state);
   for (auto _ : state) {
     f.loop.RunFrames(1);
