@@ -1,4 +1,4 @@
-// Every sprite of the game art, hashed pixel by pixel and compared with the hashes recorded in
+// Every sprite of the game art and every built-in icon, hashed pixel by pixel and compared with the hashes recorded in
 // tests/game/view/data/art_hashes.txt: a change to how the art is made (made lazily, cached,
 // rasterised faster) must leave every picture bit-identical.
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@ std::string HashFile() { return std::string(DD_TEST_DATA_DIR) + "/game/view/data
 
 TEST(ArtHash, EverySpriteMatchesItsRecordedHash) {
   ui::SpriteLibrary lib;
+  ui::AddBuiltinSprites(lib);
   RegisterGameArt(lib);
   std::map<std::string, std::uint64_t> actual;
   for (const std::string& name : lib.Names()) {
