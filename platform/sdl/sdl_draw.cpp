@@ -263,12 +263,18 @@ SDL_Texture* SdlDrawContext::Shape(int w, int h, float radius, float ring, ui::C
   const float r = std::clamp(radius, 0.0f, std::min(hx, hy));
   const float ir = std::max(0.0f, r - ring);
   bool allOpaque = true;
+  // Pixels this far inside every edge (and out of the corners) are fully covered: the distance
+  // is below -0.75 there, so the coverage would come out as exactly 1.
+  const float inX = hx - std::max(r, 0.75f), inY = hy - std::max(r, 0.75f);
+  const float edgeX = hx - 0.75f, edgeY = hy - 0.75f;
   for (int y = 0; y < h; ++y) {
     float cy = static_cast<float>(y) + 0.5f - hy;
     ui::Color c = mask ? ui::Color::White() : Lerp(top, bottom, h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f);
     for (int x = 0; x < w; ++x) {
       float cx = static_cast<float>(x) + 0.5f - hx;
-      float cov = BoxCoverage(cx, cy, hx, hy, r);
+      const float ax = std::fabs(cx), ay = std::fabs(cy);
+      const bool inside = ring <= 0 && ((ax <= inX && ay <= edgeY) || (ax <= edgeX && ay <= inY));
+      float cov = inside ? 1.0f : BoxCoverage(cx, cy, hx, hy, r);
       if (ring > 0 && cov > 0) cov *= 1.0f - BoxCoverage(cx, cy, hx - ring, hy - ring, ir);
       float a = cov * c.a;
       if (a < 0.999f) allOpaque = false;
