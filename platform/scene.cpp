@@ -100,7 +100,7 @@ void GameObject::SetParent(GameObject* parent) {
   if (parent) parent->children_.push_back(self);
   else world_->sceneRoots_.push_back(self);
   RefreshActiveInHierarchy();
-  world_->MarkTreeChanged();
+  world_->MarkOrderChanged();
   SetWorldPosition(world);
 }
 
@@ -200,7 +200,7 @@ void World::DontDestroyOnLoad(GameObject& obj) {
   if (it == sceneRoots_.end()) return;  // already persistent
   sceneRoots_.erase(it);
   persistentRoots_.push_back(self);
-  MarkTreeChanged();
+  MarkOrderChanged();
 }
 
 namespace {
@@ -300,6 +300,7 @@ void World::SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : 
 
 void World::RebuildPhaseLists() {
   listsDirty_ = false;
+  orderChanged_ = false;
   routinesWoken_ = false;
   startList_.clear();
   updateList_.clear();
@@ -331,7 +332,7 @@ void World::RebuildPhaseLists() {
 
 void World::ApplyHooklessClass(Component& c) {
   c.hooklessSeen_ = hooklessFindings_;
-  auto it = hooklessClasses_.find(std::type_index(typeid(c)));
+  auto it = hooklessClasses_.find(&typeid(c));
   if (it == hooklessClasses_.end()) return;
   if (it->second & 1u) c.noUpdate_ = true;
   if (it->second & 2u) c.noLateUpdate_ = true;
@@ -341,7 +342,7 @@ void World::DropUnusedHooks() {
   hooksDropped_ = false;
   const std::size_t known = hooklessFindings_;
   auto learn = [this](const Component* c, unsigned bit) {
-    unsigned& bits = hooklessClasses_[std::type_index(typeid(*c))];
+    unsigned& bits = hooklessClasses_[&typeid(*c)];
     if ((bits & bit) == 0) ++hooklessFindings_;
     bits |= bit;
     return true;
@@ -387,8 +388,10 @@ void World::Step(double realSeconds) {
     if (live(*c) && c->started_) c->Update();
   // Routines run after the updates; they keep running on disabled components, as they belong
   // to the component, but not on inactive or destroyed objects. Components added by the
-  // updates take part.
-  if (listsDirty_ || routinesWoken_) RebuildPhaseLists();
+  // updates take part. Only a routine started where none was, or a change of the tree order,
+  // changes this list: components added or destroyed since it was built hold no routine yet
+  // or are skipped below.
+  if (routinesWoken_ || orderChanged_) RebuildPhaseLists();
   for (std::size_t i = 0; i < routineList_.size(); ++i) {
     Component* c = routineList_[i];
     if (!c->destroyed_ && !c->owner_->destroyed_ && c->owner_->activeInHierarchy_) c->routines_->Tick();

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -268,6 +268,11 @@ class World {
   // destroyed, an object destroyed or moved in the tree. (Activation changes nothing: the lists
   // hold the components of inactive objects too, and each frame takes the active ones.)
   void MarkTreeChanged() { listsDirty_ = true; }
+  // A change of the order itself (an object moved in the tree or made persistent).
+  void MarkOrderChanged() {
+    listsDirty_ = true;
+    orderChanged_ = true;
+  }
   void RebuildPhaseLists();
   void DropUnusedHooks();
   // Marks `c` as without Update / LateUpdate when its class is known to have none.
@@ -304,13 +309,16 @@ class World {
   std::vector<Component*> frameLate_;
   std::vector<const GameObject*> walk_;
   bool listsDirty_ = true;
+  bool orderChanged_ = false;
   // A runner got its first routine: the routine list needs it.
   bool routinesWoken_ = false;
   // A component was found to have no Update or LateUpdate of its own.
   bool hooksDropped_ = false;
   // Classes found without an Update (bit 0) or a LateUpdate (bit 1): the hooks are the same for
   // every object of a class, so its other components (inactive ones too) leave those lists.
-  std::unordered_map<std::type_index, unsigned> hooklessClasses_;
+  // Keyed by the class's type_info object: should one class have two of them (across shared
+  // libraries), it is only learnt twice.
+  std::unordered_map<const std::type_info*, unsigned> hooklessClasses_;
   std::size_t hooklessFindings_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
