@@ -8,6 +8,7 @@
 
 #include "bench/bench_util.h"
 #include "game/employ_manager.h"
+#include "game/game_data.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/mine_manager.h"
@@ -69,6 +70,12 @@ void FillField(Game& g, int miners, int blocks, int warmFrames) {
   stage.orePosList.clear();
   stage.InitOrePosList(stage.oreAreaInterval);
   stage.CreateOres(1'000'000'000, blocks);
+  // The floor has room for about a hundred blocks; more are stacked over a grid of their own.
+  const GameData& data = GameData::Get();
+  for (int made = mine.BlockCount(), i = 0; made < blocks; ++made, ++i) {
+    const platform::Vec3 at{-5.0f + static_cast<float>(i % 11), 7.0f - 0.5f * static_cast<float>(i / 11 % 31), 0};
+    Ore::Create(g.world, data.stage.oreBlocks[static_cast<std::size_t>(i % 8)], mine.oreGroupTf.Get(), at, 1'000'000'000);
+  }
   for (int i = 0; i < miners; ++i) mine.CreateMiner(i % static_cast<int>(mine.goblinPrefs.size()));
   g.loop.RunFrames(warmFrames);
 }
