@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/sound_bank_sdl.h"
+#include "bench/bench_util.h"
 #include "game/game_data.h"
 #include "game/game_scene.h"
 #include "game/mine_manager.h"
@@ -133,7 +134,12 @@ void BM_FullFieldWithHud(benchmark::State& state) {
   platform::sdl::SdlDrawContext dc(target.renderer);
   dc.SetTransform(static_cast<float>(scale), 0, 0);
   game::view::FieldView view;
-  DrawFrame(target.renderer, dc, f, view);
+  // A steady frame: the sprites' textures (and their copies at the drawn size) exist.
+  for (int i = 0; i < 3; ++i) {
+    f.loop.RunFrames(1);
+    DrawFrame(target.renderer, dc, f, view);
+  }
+  bench::CountedScope counted(state);
   for (auto _ : state) {
     f.loop.RunFrames(1);
     DrawFrame(target.renderer, dc, f, view);
@@ -188,6 +194,18 @@ void BM_FullFieldWithSkills(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFieldWithSkills)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The floor beside it: SDL's clear of the same 540 x 960 software target, and nothing else.
+void BM_SoftwareClearFloor(benchmark::State& state) {
+  SoftwareTarget target(540, 960);
+  bench::CountedScope counted(state);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target.renderer);
+    SDL_RenderFlush(target.renderer);
+  }
+}
+BENCHMARK(BM_SoftwareClearFloor)->Unit(benchmark::kMillisecond);
+
 void BM_FieldViewRecording(benchmark::State& state) {
   EnsureArt();
   FullField f;
@@ -205,11 +223,14 @@ void BM_FieldViewRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldViewRecording)->Unit(benchmark::kMicrosecond);
 
-// Everything a cold start does before the player sees the home screen: the art, the scene,
-// its first frame, and the first frame drawn by a fresh renderer.
+// Everything a cold start does before the player sees the home screen: the art (the built-in
+// icons and the game's), the scene, its first frame, and the first frame drawn by a fresh
+// renderer.
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
+    bench::CountedScope counted(1);
     ui::SpriteLibrary lib;
+    ui::AddBuiltinSprites(lib);
     game::view::RegisterGameArt(lib);
     platform::MemorySettingsStore store;
     platform::ManualWallClock wall{1'750'000'000};
@@ -234,6 +255,7 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The art alone, the largest part of a cold start that is ours.
 void BM_RegisterGameArt(benchmark::State& state) {
   for (auto _ : state) {
+    bench::CountedScope counted(1);
     ui::SpriteLibrary lib;
     game::view::RegisterGameArt(lib);
     benchmark::DoNotOptimize(lib.Names().size());

@@ -1,11 +1,14 @@
-// Cost of the run's frames: one frame of a full field (50 miners on 100 blocks), and a whole
-// 30-second run from the play button to its end, at fixed 60 Hz steps.
+// Cost of the run's frames: one frame of a full field (50 miners on 100 blocks) beside the same
+// run with an empty field, the frame as miners and blocks grow, and a whole 30-second run from
+// the play button to its end, at fixed 60 Hz steps.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "bench/bench_util.h"
 #include "game/employ_manager.h"
+#include "game/game_data.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
 #include "game/mine_manager.h"
@@ -53,8 +56,9 @@ struct Game {
   platform::FrameLoop loop{world};
 };
 
-void BM_FrameFullField(benchmark::State& state) {
-  Game g(1);
+// A run whose field holds `miners` miners on `blocks` blocks that outlast the benchmark, after
+// `warmFrames` frames (everyone at work).
+void FillField(Game& g, int miners, int blocks, int warmFrames) {
   DM::_->DB()->upgradeDB.upgIncTimer.Lv = 3000;  // a run far longer than the benchmark
   g.StartRun();
   g.loop.RunFrames(60);
@@ -65,15 +69,55 @@ void BM_FrameFullField(benchmark::State& state) {
   stage.SetFloor(100);
   stage.orePosList.clear();
   stage.InitOrePosList(stage.oreAreaInterval);
-  stage.CreateOres(1'000'000'000, 100);  // blocks that outlast the benchmark
-  for (int i = 0; i < 50; ++i) mine.CreateMiner(i % static_cast<int>(mine.goblinPrefs.size()));
-  g.loop.RunFrames(600);  // everyone at work
-  for (auto _ : state) g.world.Step(platform::FrameLoop::kStepSeconds);
+  stage.CreateOres(1'000'000'000, blocks);
+  // The floor has room for about a hundred blocks; more are stacked over a grid of their own.
+  const GameData& data = GameData::Get();
+  for (int made = mine.BlockCount(), i = 0; made < blocks; ++made, ++i) {
+    const platform::Vec3 at{-5.0f + static_cast<float>(i % 11), 7.0f - 0.5f * static_cast<float>(i / 11 % 31), 0};
+    Ore::Create(g.world, data.stage.oreBlocks[static_cast<std::size_t>(i % 8)], mine.oreGroupTf.Get(), at, 1'000'000'000);
+  }
+  for (int i = 0; i < miners; ++i) mine.CreateMiner(i % static_cast<int>(mine.goblinPrefs.size()));
+  g.loop.RunFrames(warmFrames);
+}
+
+void MeasureFrames(benchmark::State& state, Game& g) {
+  {
+    dd::bench::CountedScope counted(state);
+    for (auto _ : state) g.world.Step(platform::FrameLoop::kStepSeconds);
+  }
+  MineManager& mine = *GM::_->mnm.Get();
   state.counters["miners"] = mine.MinerCount();
   state.counters["blocks"] = mine.BlockCount();
+  state.counters["objects"] = static_cast<double>(g.world.ObjectCount());
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_FrameFullField(benchmark::State& state) {
+  Game g(1);
+  FillField(g, 50, 100, 600);
+  MeasureFrames(state, g);
+}
 BENCHMARK(BM_FrameFullField)->Unit(benchmark::kMicrosecond);
+
+// The floor beside it: the same run with its field emptied (no miners, no blocks).
+void BM_FrameEmptyField(benchmark::State& state) {
+  Game g(1);
+  FillField(g, 0, 0, 60);
+  MeasureFrames(state, g);
+}
+BENCHMARK(BM_FrameEmptyField)->Unit(benchmark::kMicrosecond);
+
+// How the frame grows with the field: miners x blocks. The cost per miner and per block should
+// stay flat as systems join the scene.
+void BM_FrameScaling(benchmark::State& state) {
+  Game g(1);
+  FillField(g, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 120);
+  MeasureFrames(state, g);
+}
+BENCHMARK(BM_FrameScaling)
+    ->ArgNames({"miners", "blocks"})
+    ->ArgsProduct({{10, 50, 200, 1000}, {100, 1000}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WholeRun30s(benchmark::State& state) {
   std::int64_t frames = 0;
@@ -81,10 +125,13 @@ void BM_WholeRun30s(benchmark::State& state) {
     state.PauseTiming();
     auto g = std::make_unique<Game>(static_cast<std::uint64_t>(state.iterations()) + 1);
     state.ResumeTiming();
-    g->StartRun();
-    while (GM::_->gameState != GameState::TIMEOVER) {
-      g->world.Step(platform::FrameLoop::kStepSeconds);
-      ++frames;
+    {
+      dd::bench::CountedScope counted(1);
+      g->StartRun();
+      while (GM::_->gameState != GameState::TIMEOVER) {
+        g->world.Step(platform::FrameLoop::kStepSeconds);
+        ++frames;
+      }
     }
     state.PauseTiming();
     g.reset();

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "bench/bench_util.h"
 #include "game/save/db_json.h"
 #include "platform/settings_store.h"
 
@@ -52,6 +56,7 @@ DB PopulatedDb() {
 void BM_DbToJsonText(benchmark::State& state) {
   const DB db = PopulatedDb();
   std::size_t bytes = 0;
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     std::string text = dd::game::DbToJsonText(db);
     bytes = text.size();
@@ -63,6 +68,7 @@ BENCHMARK(BM_DbToJsonText);
 
 void BM_ParseDbJson(benchmark::State& state) {
   const std::string text = dd::game::DbToJsonText(PopulatedDb());
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     dd::game::DbParseResult parsed = dd::game::ParseDbJson(text);
     benchmark::DoNotOptimize(parsed);
@@ -76,6 +82,7 @@ void BM_SaveToMemoryStore(benchmark::State& state) {
   const DB db = PopulatedDb();
   dd::platform::MemorySettingsStore store;
   std::int32_t now = 1'700'000'000;
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     store.SetInt(dd::game::kPassedTimeStoreKey, now++);
     store.SetString(dd::game::kDbStoreKey, dd::game::DbToJsonText(db));
@@ -107,6 +114,7 @@ void BM_SaveToSqliteStore(benchmark::State& state) {
   }
   const DB db = PopulatedDb();
   std::int32_t now = 1'700'000'000;
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     store->SetInt(dd::game::kPassedTimeStoreKey, now++);
     store->SetString(dd::game::kDbStoreKey, dd::game::DbToJsonText(db));
@@ -114,6 +122,27 @@ void BM_SaveToSqliteStore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveToSqliteStore)->Unit(benchmark::kMicrosecond);
+
+// The floor beside it: the same text written to a plain file and made durable with one
+// fdatasync, as fast as a durable save can be on this disk.
+void BM_RawWriteFdatasyncFloor(benchmark::State& state) {
+  BenchFile file;
+  const std::string text = dd::game::DbToJsonText(PopulatedDb());
+  const std::string path = (file.dir / "raw.json").string();
+  dd::bench::CountedScope counted(state);
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the file");
+      return;
+    }
+    benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+    benchmark::DoNotOptimize(::fdatasync(fd));
+    ::close(fd);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_RawWriteFdatasyncFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFromSqliteStore(benchmark::State& state) {
   BenchFile file;
@@ -126,6 +155,7 @@ void BM_LoadFromSqliteStore(benchmark::State& state) {
     store->SetString(dd::game::kDbStoreKey, dd::game::DbToJsonText(PopulatedDb()));
     store->Save();
   }
+  dd::bench::CountedScope counted(state);
   for (auto _ : state) {
     auto store = dd::platform::SqliteSettingsStore::Open(file.dir / "settings.sqlite3");
     dd::game::DbParseResult parsed = dd::game::ParseDbJson(store->GetString(dd::game::kDbStoreKey));

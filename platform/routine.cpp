@@ -88,6 +88,7 @@ RoutineHandle RoutineRunner::Start(Routine routine, std::string name) {
   entry->routine = std::move(routine);
   entry->name = std::move(name);
   entry->routine.h_.promise().runner = this;
+  if (entries_.empty() && woken_ != nullptr) *woken_ = true;
   entries_.push_back(entry);
   RoutineHandle handle{entry};
   Resume(*entry);

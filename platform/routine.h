@@ -124,6 +124,9 @@ struct WaitForRoutine : WaitBase {
 class RoutineRunner {
  public:
   explicit RoutineRunner(const FrameTime& time) : time_(&time) {}
+  // `woken` is set whenever the runner gets a routine while it holds none (the world then
+  // knows to tick it); null for none.
+  RoutineRunner(const FrameTime& time, bool* woken) : time_(&time), woken_(woken) {}
   ~RoutineRunner();
   RoutineRunner(const RoutineRunner&) = delete;
   RoutineRunner& operator=(const RoutineRunner&) = delete;
@@ -138,7 +141,10 @@ class RoutineRunner {
   void Tick();
 
   std::size_t Count() const;
+  // True while the runner holds no routine at all (not even a stopped one not yet removed).
+  bool Empty() const { return entries_.empty(); }
   const FrameTime& Time() const { return *time_; }
+  void SetWokenFlag(bool* woken) { woken_ = woken; }
 
  private:
   void Resume(RoutineHandle::Entry& e);
@@ -146,6 +152,7 @@ class RoutineRunner {
   bool WaitOver(const RoutineHandle::Entry& e) const;
 
   const FrameTime* time_;
+  bool* woken_ = nullptr;
   std::vector<std::shared_ptr<RoutineHandle::Entry>> entries_;
   int ticking_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/log.h"
 
@@ -12,6 +13,16 @@ namespace dd::platform {
 Component::~Component() = default;
 
 World& Component::world() const { return owner_->GetWorld(); }
+
+void Component::Update() {
+  noUpdate_ = true;
+  if (owner_ != nullptr) owner_->world_->hooksDropped_ = true;
+}
+
+void Component::LateUpdate() {
+  noLateUpdate_ = true;
+  if (owner_ != nullptr) owner_->world_->hooksDropped_ = true;
+}
 
 bool Component::IsDestroyed() const { return destroyed_ || owner_ == nullptr || owner_->IsDestroyed(); }
 
@@ -34,10 +45,11 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  activeInHierarchy_ = active_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+  // Under an inactive child everything is inactive whatever its parent, before and after.
+  for (auto& child : children_)
+    if (child->active_) child->RefreshActiveInHierarchy();
 }
 
 bool GameObject::IsPersistent() const {
@@ -52,6 +64,7 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool was = ActiveInHierarchy();
   active_ = active;
+  RefreshActiveInHierarchy();
   PropagateActive(was);
 }
 
@@ -63,6 +76,7 @@ void GameObject::PropagateActive(bool wasActive) {
   for (auto& c : comps) {
     if (c->destroyed_) continue;
     if (now) {
+      if (!c->started_) world_->listsDirty_ = true;  // it joins the Start list
       world_->Activate(*c);
     } else {
       c->routines_->StopAll();
@@ -85,6 +99,8 @@ void GameObject::SetParent(GameObject* parent) {
   parent_ = parent;
   if (parent) parent->children_.push_back(self);
   else world_->sceneRoots_.push_back(self);
+  RefreshActiveInHierarchy();
+  world_->MarkOrderChanged();
   SetWorldPosition(world);
 }
 
@@ -122,8 +138,9 @@ void GameObject::SetWorldPosition(const Vec3& p) { localPosition = parent_ ? p -
 
 void GameObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
-  c->routines_ = std::make_unique<RoutineRunner>(world_->time_);
+  c->routines_ = std::make_unique<RoutineRunner>(world_->time_, &world_->routinesWoken_);
   components_.push_back(c);
+  world_->MarkTreeChanged();
   if (ActiveInHierarchy()) world_->Activate(*c);
 }
 
@@ -152,6 +169,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_shared<GameObject>(*this, std::move(name));
   if (parent) {
     obj->parent_ = parent;
+    obj->activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(obj);
   } else {
     sceneRoots_.push_back(obj);
@@ -162,6 +180,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 void World::Destroy(GameObject& obj) {
   if (obj.destroyed_) return;
   obj.MarkDestroyed();
+  MarkTreeChanged();
   destroyPending_ = true;
   if (!inFrame_) FlushDestroyed();
 }
@@ -169,6 +188,7 @@ void World::Destroy(GameObject& obj) {
 void World::Destroy(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
+  MarkTreeChanged();
   destroyPending_ = true;
   if (!inFrame_) FlushDestroyed();
 }
@@ -180,6 +200,7 @@ void World::DontDestroyOnLoad(GameObject& obj) {
   if (it == sceneRoots_.end()) return;  // already persistent
   sceneRoots_.erase(it);
   persistentRoots_.push_back(self);
+  MarkOrderChanged();
 }
 
 namespace {
@@ -216,6 +237,7 @@ bool World::LoadScene(const std::string& name) {
 }
 
 void World::DoLoadScene(const std::string& name) {
+  MarkTreeChanged();
   for (auto& r : sceneRoots_) r->MarkDestroyed();
   auto roots = sceneRoots_;
   for (auto& r : roots) DestroyNow(*r);
@@ -276,6 +298,61 @@ void World::ForEachActiveComponent(F&& f) {
 
 void World::SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
 
+void World::RebuildPhaseLists() {
+  listsDirty_ = false;
+  orderChanged_ = false;
+  routinesWoken_ = false;
+  startList_.clear();
+  updateList_.clear();
+  lateList_.clear();
+  routineList_.clear();
+  // The order of Collect: depth first, persistent objects first, components in the order they
+  // were added; destroyed objects are left out with everything under them, inactive ones not.
+  auto visit = [this](const std::vector<std::shared_ptr<GameObject>>& roots) {
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) walk_.push_back(it->get());
+    while (!walk_.empty()) {
+      const GameObject* o = walk_.back();
+      walk_.pop_back();
+      if (o->destroyed_) continue;
+      for (const auto& owned : o->components_) {
+        Component* c = owned.get();
+        if (c->destroyed_) continue;
+        if (c->hooklessSeen_ != hooklessFindings_) ApplyHooklessClass(*c);
+        if (!c->started_ && o->activeInHierarchy_) startList_.push_back(c);
+        if (!c->noUpdate_) updateList_.push_back(c);
+        if (!c->noLateUpdate_) lateList_.push_back(c);
+        if (!c->routines_->Empty()) routineList_.push_back(c);
+      }
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) walk_.push_back(it->get());
+    }
+  };
+  visit(persistentRoots_);
+  visit(sceneRoots_);
+}
+
+void World::ApplyHooklessClass(Component& c) {
+  c.hooklessSeen_ = hooklessFindings_;
+  auto it = hooklessClasses_.find(&typeid(c));
+  if (it == hooklessClasses_.end()) return;
+  if (it->second & 1u) c.noUpdate_ = true;
+  if (it->second & 2u) c.noLateUpdate_ = true;
+}
+
+void World::DropUnusedHooks() {
+  hooksDropped_ = false;
+  const std::size_t known = hooklessFindings_;
+  auto learn = [this](const Component* c, unsigned bit) {
+    unsigned& bits = hooklessClasses_[&typeid(*c)];
+    if ((bits & bit) == 0) ++hooklessFindings_;
+    bits |= bit;
+    return true;
+  };
+  std::erase_if(updateList_, [&](const Component* c) { return c->noUpdate_ && learn(c, 1u); });
+  std::erase_if(lateList_, [&](const Component* c) { return c->noLateUpdate_ && learn(c, 2u); });
+  // A class newly known: its other components leave the lists at the next rebuild.
+  if (hooklessFindings_ != known) listsDirty_ = true;
+}
+
 void World::Step(double realSeconds) {
   inFrame_ = true;
   time_.frameCount += 1;
@@ -284,33 +361,47 @@ void World::Step(double realSeconds) {
   time_.deltaTime = realSeconds * static_cast<double>(time_.timeScale);
   time_.time += time_.deltaTime;
 
-  std::vector<std::shared_ptr<Component>> comps;
-  Collect(comps);
-  auto live = [](const Component& c) { return !c.IsDestroyed() && c.enabled && c.owner_->ActiveInHierarchy(); };
-  for (auto& c : comps)
+  // The frame's components are those enabled when it begins, on active objects, in tree order;
+  // what a hook adds waits for the next frame, as a hook may add anything.
+  if (listsDirty_ || routinesWoken_) RebuildPhaseLists();
+  frameStart_.clear();
+  frameUpdate_.clear();
+  frameLate_.clear();
+  auto live = [](const Component& c) {
+    return c.enabled && !c.destroyed_ && !c.owner_->destroyed_ && c.owner_->activeInHierarchy_;
+  };
+  for (Component* c : startList_)
+    if (!c->started_ && live(*c)) frameStart_.push_back(c);
+  for (Component* c : updateList_)
+    if (live(*c)) frameUpdate_.push_back(c);
+  for (Component* c : lateList_)
+    if (live(*c)) frameLate_.push_back(c);
+  bool anyStarted = false;
+  for (Component* c : frameStart_)
     if (live(*c) && !c->started_) {
       c->started_ = true;
+      anyStarted = true;
       c->Start();
     }
-  for (auto& c : comps)
+  if (anyStarted) std::erase_if(startList_, [](const Component* c) { return c->started_; });
+  for (Component* c : frameUpdate_)
     if (live(*c) && c->started_) c->Update();
   // Routines run after the updates; they keep running on disabled components, as they belong
-  // to the component, but not on inactive or destroyed objects.
-  std::vector<std::shared_ptr<Component>> all;
-  auto gather = [&all](const std::vector<std::shared_ptr<GameObject>>& roots, auto& self) -> void {
-    for (const auto& o : roots) {
-      if (o->destroyed_ || !o->active_) continue;
-      for (const auto& c : o->components_)
-        if (!c->destroyed_) all.push_back(c);
-      self(o->children_, self);
-    }
-  };
-  gather(persistentRoots_, gather);
-  gather(sceneRoots_, gather);
-  for (auto& c : all)
-    if (!c->IsDestroyed() && c->owner_->ActiveInHierarchy()) c->routines_->Tick();
-  for (auto& c : comps)
+  // to the component, but not on inactive or destroyed objects. Components added by the
+  // updates take part. Only a routine started where none was, or a change of the tree order,
+  // changes this list: components added or destroyed since it was built hold no routine yet
+  // or are skipped below.
+  if (routinesWoken_ || orderChanged_) RebuildPhaseLists();
+  for (std::size_t i = 0; i < routineList_.size(); ++i) {
+    Component* c = routineList_[i];
+    if (!c->destroyed_ && !c->owner_->destroyed_ && c->owner_->activeInHierarchy_) c->routines_->Tick();
+  }
+  for (Component* c : frameLate_)
     if (live(*c) && c->started_) c->LateUpdate();
+  frameStart_.clear();
+  frameUpdate_.clear();
+  frameLate_.clear();
+  if (hooksDropped_) DropUnusedHooks();
 
   inFrame_ = false;
   FlushDestroyed();
@@ -323,6 +414,7 @@ void World::Step(double realSeconds) {
 
 void World::DestroyNow(GameObject& obj) {
   std::shared_ptr<GameObject> keep = obj.shared_from_this();
+  MarkTreeChanged();
   auto kids = obj.children_;
   for (auto& k : kids) DestroyNow(*k);
   auto comps = obj.components_;
@@ -330,6 +422,7 @@ void World::DestroyNow(GameObject& obj) {
     c->destroyed_ = true;
     c->routines_->StopAll();
     if (c->awoken_) c->OnDestroy();
+    c->routines_->SetWokenFlag(nullptr);
   }
   obj.components_.clear();
   obj.children_.clear();
@@ -365,9 +458,11 @@ void World::FlushDestroyed() {
     };
     findComps(persistentRoots_, findComps);
     findComps(sceneRoots_, findComps);
+    if (!comps.empty()) MarkTreeChanged();
     for (auto& c : comps) {
       c->routines_->StopAll();
       if (c->awoken_) c->OnDestroy();
+      c->routines_->SetWokenFlag(nullptr);
       std::erase(c->owner_->components_, c);
     }
   }

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/frame_time.h"
@@ -54,8 +56,6 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void Awake() {}
   // Once, before the first Update.
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   // When the component or its object is destroyed (also at a scene change).
@@ -68,11 +68,22 @@ class Component : public std::enable_shared_from_this<Component> {
  private:
   friend class GameObject;
   friend class World;
+  // Every frame, and every frame after the updates. A class overrides them (at any access);
+  // they are private here so that no override can call these defaults. The defaults only note
+  // that the class has no such hook, and the world stops calling it: the first call tells,
+  // at no cost to the order of the components that do have one.
+  virtual void Update();
+  virtual void LateUpdate();
+
   GameObject* owner_ = nullptr;
   std::unique_ptr<RoutineRunner> routines_;
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
+  // The world's count of hookless-class findings when it last looked this component's class up.
+  std::size_t hooklessSeen_ = 0;
 };
 
 // A named object of a scene.
@@ -87,7 +98,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetName(std::string name) { name_ = std::move(name); }
 
   bool ActiveSelf() const { return active_; }
-  bool ActiveInHierarchy() const;
+  // Active, and so is every parent (kept up to date on each change, so reading it is cheap).
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   bool IsDestroyed() const { return destroyed_; }
@@ -143,11 +155,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Component;
   void Attach(std::shared_ptr<Component> c);
   void PropagateActive(bool wasActive);
+  // Recomputes ActiveInHierarchy for this object and everything under it.
+  void RefreshActiveInHierarchy();
   void MarkDestroyed();
 
   World* world_;
   std::string name_;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   GameObject* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
@@ -249,6 +264,19 @@ class World {
   void Collect(std::vector<std::shared_ptr<Component>>& out) const;
   void FlushDestroyed();
   void DestroyNow(GameObject& obj);
+  // Any change of which components are listed, or of their order: a component added or
+  // destroyed, an object destroyed or moved in the tree. (Activation changes nothing: the lists
+  // hold the components of inactive objects too, and each frame takes the active ones.)
+  void MarkTreeChanged() { listsDirty_ = true; }
+  // A change of the order itself (an object moved in the tree or made persistent).
+  void MarkOrderChanged() {
+    listsDirty_ = true;
+    orderChanged_ = true;
+  }
+  void RebuildPhaseLists();
+  void DropUnusedHooks();
+  // Marks `c` as without Update / LateUpdate when its class is known to have none.
+  void ApplyHooklessClass(Component& c);
   void DoLoadScene(const std::string& name);
   template <typename F>
   void ForEachActiveComponent(F&& f);
@@ -265,6 +293,33 @@ class World {
   bool destroyPending_ = false;
   bool building_ = false;
   std::vector<std::weak_ptr<Component>> pendingActivation_;
+  // The components that may take part in each phase, in depth-first tree order (persistent
+  // objects first, components in the order they were added), inactive objects included: a
+  // pooled object switched on and off changes no list. They are rebuilt when the tree changed,
+  // so a steady frame neither walks the tree nor allocates: Start holds the components of active
+  // objects not yet started (an activation that brings one marks the lists), Update and LateUpdate those with such a hook (or not yet known not to have one),
+  // routines the components whose runner holds a routine.
+  std::vector<Component*> startList_;
+  std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  std::vector<Component*> routineList_;
+  // This frame's share of them: the enabled ones on active objects when the frame began.
+  std::vector<Component*> frameStart_;
+  std::vector<Component*> frameUpdate_;
+  std::vector<Component*> frameLate_;
+  std::vector<const GameObject*> walk_;
+  bool listsDirty_ = true;
+  bool orderChanged_ = false;
+  // A runner got its first routine: the routine list needs it.
+  bool routinesWoken_ = false;
+  // A component was found to have no Update or LateUpdate of its own.
+  bool hooksDropped_ = false;
+  // Classes found without an Update (bit 0) or a LateUpdate (bit 1): the hooks are the same for
+  // every object of a class, so its other components (inactive ones too) leave those lists.
+  // Keyed by the class's type_info object: should one class have two of them (across shared
+  // libraries), it is only learnt twice.
+  std::unordered_map<const std::type_info*, unsigned> hooklessClasses_;
+  std::size_t hooklessFindings_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
 };

@@ -160,9 +160,68 @@ class Canvas {
     return out;
   }
 
+  // The same picture as rasterising Sample (4 x 4 samples a pixel, averaged with premultiplied
+  // alpha), made faster: a layer's distance is taken once at the pixel's centre, and only a
+  // layer whose edge may cross the pixel is tested at each sample. The distances are true
+  // distances or bounds of them (they grow by at most one per pixel), and samples lie within
+  // 0.54 pixels of the centre, so a centre farther than kDecided from the edge decides them all.
   SpriteImage Render() const {
-    int w = w_, h = h_;
-    return platform::ui::Rasterize(w, h, [this, w, h](float u, float v) { return Sample(u * w, v * h); });
+    constexpr int kSub = 4;
+    constexpr float kDecided = 1.0f;
+    SpriteImage img;
+    img.width = std::max(0, w_);
+    img.height = std::max(0, h_);
+    img.rgba.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4, 0);
+    const float fw = static_cast<float>(img.width), fh = static_cast<float>(img.height);
+    // The sample positions of Rasterize, in pixels, rounded as it rounds them.
+    std::vector<float> sampleX(static_cast<std::size_t>(img.width) * kSub), sampleY(static_cast<std::size_t>(img.height) * kSub);
+    for (int x = 0; x < img.width; ++x)
+      for (int sx = 0; sx < kSub; ++sx)
+        sampleX[static_cast<std::size_t>(x * kSub + sx)] =
+            (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSub) / fw * static_cast<float>(w_);
+    for (int y = 0; y < img.height; ++y)
+      for (int sy = 0; sy < kSub; ++sy)
+        sampleY[static_cast<std::size_t>(y * kSub + sy)] =
+            (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSub) / fh * static_cast<float>(h_);
+    std::vector<Box> boxes;
+    for (const Layer& l : layers_) boxes.push_back(l.shape.box.Grown(0.5f));
+    enum : std::uint8_t { kOut, kIn, kEdge };
+    std::vector<std::uint8_t> state(layers_.size());
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+          if (!boxes[i].Grown(0.5f).Contains(cx, cy)) {
+            state[i] = kOut;  // every sample is outside the layer's box
+            continue;
+          }
+          const float d = layers_[i].shape.sdf(cx, cy);
+          state[i] = d <= -kDecided ? kIn : d > kDecided ? kOut : kEdge;
+        }
+        float r = 0, g = 0, b = 0, a = 0;
+        for (int sy = 0; sy < kSub; ++sy)
+          for (int sx = 0; sx < kSub; ++sx) {
+            const float px = sampleX[static_cast<std::size_t>(x * kSub + sx)];
+            const float py = sampleY[static_cast<std::size_t>(y * kSub + sy)];
+            Color c = Color::Clear();
+            for (std::size_t i = 0; i < layers_.size(); ++i) {
+              if (state[i] == kOut || !boxes[i].Contains(px, py)) continue;
+              if (state[i] == kIn || layers_[i].shape.sdf(px, py) <= 0.0f) c = Over(c, layers_[i].paint(px, py));
+            }
+            r += c.r * c.a;
+            g += c.g * c.a;
+            b += c.b * c.a;
+            a += c.a;
+          }
+        const Color out = a > 0 ? Color{r / a, g / a, b / a, a / (kSub * kSub)} : Color::Clear();
+        std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4];
+        p[0] = byte(out.r);
+        p[1] = byte(out.g);
+        p[2] = byte(out.b);
+        p[3] = byte(out.a);
+      }
+    return img;
   }
 
  private:

@@ -18,6 +18,7 @@ namespace dd::game::view {
 // Adds every sprite of the game to `library`, named as `data` names them (miner bodies and
 // portraits, block and chest sprites, backdrops, card backgrounds), plus the item icons (each
 // reward's own name: "ORE1", "GOLDCOIN", ...) and the field's effect sprites.
+// Each sprite is made when it is first looked up.
 void RegisterGameArt(platform::ui::SpriteLibrary& library, const GameData& data);
 // The language button icons and the home title logos the settings name.
 void RegisterLanguageArt(platform::ui::SpriteLibrary& library, const SettingSettings& settings);

@@ -263,12 +263,18 @@ SDL_Texture* SdlDrawContext::Shape(int w, int h, float radius, float ring, ui::C
   const float r = std::clamp(radius, 0.0f, std::min(hx, hy));
   const float ir = std::max(0.0f, r - ring);
   bool allOpaque = true;
+  // Pixels this far inside every edge (and out of the corners) are fully covered: the distance
+  // is below -0.75 there, so the coverage would come out as exactly 1.
+  const float inX = hx - std::max(r, 0.75f), inY = hy - std::max(r, 0.75f);
+  const float edgeX = hx - 0.75f, edgeY = hy - 0.75f;
   for (int y = 0; y < h; ++y) {
     float cy = static_cast<float>(y) + 0.5f - hy;
     ui::Color c = mask ? ui::Color::White() : Lerp(top, bottom, h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f);
     for (int x = 0; x < w; ++x) {
       float cx = static_cast<float>(x) + 0.5f - hx;
-      float cov = BoxCoverage(cx, cy, hx, hy, r);
+      const float ax = std::fabs(cx), ay = std::fabs(cy);
+      const bool inside = ring <= 0 && ((ax <= inX && ay <= edgeY) || (ax <= edgeX && ay <= inY));
+      float cov = inside ? 1.0f : BoxCoverage(cx, cy, hx, hy, r);
       if (ring > 0 && cov > 0) cov *= 1.0f - BoxCoverage(cx, cy, hx - ring, hy - ring, ir);
       float a = cov * c.a;
       if (a < 0.999f) allOpaque = false;
@@ -443,6 +449,62 @@ void SdlDrawContext::FillPolygon(std::span<const ui::Vec2> points, ui::Color c) 
 
 // ---- sprites ----
 
+namespace {
+
+// Pre-scaled copies are kept for sprites drawn up to this size (in pixels, each side).
+constexpr int kMaxScaledSide = 2048;
+
+bool AllOpaque(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4)
+    if (rgba[i] != 255) return false;
+  return true;
+}
+
+std::vector<std::uint8_t> TintedPixels(const ui::SpriteImage& img, ui::Color tint) {
+  std::vector<std::uint8_t> px = img.rgba;
+  const float k[4] = {tint.r, tint.g, tint.b, tint.a};
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(px[i] * std::clamp(k[i % 4], 0.0f, 1.0f) + 0.5f);
+  return px;
+}
+
+// `src` (sw x sh RGBA) resampled to w x h: nearest for pixel art, bilinear on premultiplied
+// colour for smooth sprites (as the renderers scale them), mirrored left to right on request.
+std::vector<std::uint8_t> Resample(const std::vector<std::uint8_t>& src, int sw, int sh, int w, int h, bool smooth,
+                                   bool flipX) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  auto at = [&](int x, int y) { return &src[(static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)) * 4]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int ox = flipX ? w - 1 - x : x;
+      std::uint8_t* o = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ox)) * 4];
+      const float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(sw) / static_cast<float>(w);
+      const float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(sh) / static_cast<float>(h);
+      if (!smooth) {
+        const std::uint8_t* p = at(std::min(sw - 1, static_cast<int>(fx)), std::min(sh - 1, static_cast<int>(fy)));
+        std::copy(p, p + 4, o);
+        continue;
+      }
+      const float gx = std::clamp(fx - 0.5f, 0.0f, static_cast<float>(sw - 1));
+      const float gy = std::clamp(fy - 0.5f, 0.0f, static_cast<float>(sh - 1));
+      const int x0 = static_cast<int>(gx), y0 = static_cast<int>(gy);
+      const int x1 = std::min(sw - 1, x0 + 1), y1 = std::min(sh - 1, y0 + 1);
+      const float tx = gx - static_cast<float>(x0), ty = gy - static_cast<float>(y0);
+      const std::uint8_t* q[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
+      const float wgt[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+      float a = 0, c[3] = {0, 0, 0};
+      for (int k = 0; k < 4; ++k) {
+        const float pa = static_cast<float>(q[k][3]) * wgt[k];
+        a += pa;
+        for (int ch = 0; ch < 3; ++ch) c[ch] += static_cast<float>(q[k][ch]) * pa;
+      }
+      for (int ch = 0; ch < 3; ++ch) o[ch] = a > 0 ? static_cast<std::uint8_t>(std::clamp(c[ch] / a, 0.0f, 255.0f) + 0.5f) : 0;
+      o[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f) + 0.5f);
+    }
+  return out;
+}
+
+}  // namespace
+
 const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view name, const std::string& bakedKey, ui::Color tint) {
   const ui::SpriteImage* img = sprites_->Find(name);
   std::string key = bakedKey.empty() ? std::string(name) : bakedKey;
@@ -461,14 +523,14 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
   t = {};
   if (bakedKey.empty()) {
     t.texture = MakeTexture(renderer_, img->width, img->height, img->rgba.data());
+    t.opaque = AllOpaque(img->rgba);
   } else {
-    std::vector<std::uint8_t> px = img->rgba;
-    const float k[4] = {tint.r, tint.g, tint.b, tint.a};
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(px[i] * std::clamp(k[i % 4], 0.0f, 1.0f) + 0.5f);
+    std::vector<std::uint8_t> px = TintedPixels(*img, tint);
     t.texture = MakeTexture(renderer_, img->width, img->height, px.data());
+    t.opaque = AllOpaque(px);
   }
   if (!t.texture) return nullptr;
-  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(t.texture, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.texture, img->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   t.revision = rev;
   t.baked = !bakedKey.empty();
@@ -478,21 +540,78 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
   return &t;
 }
 
+const SdlDrawContext::SpriteTexture* SdlDrawContext::Scaled(std::string_view name, int w, int h, bool flipX) {
+  std::string key(name);
+  key += "@" + std::to_string(w) + "x" + std::to_string(h) + (flipX ? "f" : "");
+  const ui::SpriteImage* img = sprites_->Find(name);
+  if (!img) return nullptr;
+  const std::uint64_t rev = sprites_->Revision(name);
+  if (auto it = spriteTextures_.find(key); it != spriteTextures_.end() && it->second.revision == rev && it->second.texture) {
+    it->second.lastFrame = frame_;
+    return &it->second;
+  }
+  // Made only for a size asked for on an earlier frame as well.
+  auto [req, fresh] = scaleRequests_.try_emplace(key, frame_);
+  if (fresh || req->second == frame_) {
+    if (scaleRequests_.size() > 4096) scaleRequests_.clear();
+    return nullptr;
+  }
+  scaleRequests_.erase(req);
+  std::vector<std::uint8_t> px = Resample(img->rgba, img->width, img->height, w, h, img->smooth, flipX);
+  SpriteTexture& t = spriteTextures_[key];
+  if (t.texture) SDL_DestroyTexture(t.texture);
+  t = {};
+  t.texture = MakeTexture(renderer_, w, h, px.data());
+  if (!t.texture) {
+    spriteTextures_.erase(key);
+    return nullptr;
+  }
+  t.opaque = AllOpaque(px);
+  SDL_SetTextureBlendMode(t.texture, t.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  t.revision = rev;
+  t.baked = true;
+  t.lastFrame = frame_;
+  t.w = w;
+  t.h = h;
+  return &t;
+}
+
 void SdlDrawContext::DrawSprite(std::string_view name, const ui::Rect& dst, ui::Color tint, bool flipX, bool flipY,
                                 const ui::Rect& uv) {
   if (clippedOut_ || dst.Empty() || tint.a <= 0) return;
   SDL_Color c = ToSdl(tint);
   bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  // A whole sprite drawn at another size than its own is copied from a copy made at that size:
+  // a 1:1 copy costs a fraction of a scaled one. The size is the one the window gives it, so
+  // copies are made again only when the window changes size.
+  ui::Vec2 p = ToPixels({dst.x, dst.y});
+  const int pw = static_cast<int>(std::lround(dst.w * scale_)), ph = static_cast<int>(std::lround(dst.h * scale_));
+  const bool whole = uv.x == 0 && uv.y == 0 && uv.w == 1 && uv.h == 1 && !flipY;
+  if (whole && pw > 0 && ph > 0 && pw <= kMaxScaledSide && ph <= kMaxScaledSide) {
+    const ui::SpriteImage* img = sprites_->Find(name);
+    // Not for colours baked in (flashes and fades would make a copy per colour).
+    const bool baked = bake_ && !plain;
+    if (img && !baked && (img->width != pw || img->height != ph)) {
+      if (const SpriteTexture* s = Scaled(name, pw, ph, flipX)) {
+        Tint(s->texture, tint);
+        SDL_SetTextureBlendMode(s->texture, s->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_Rect d{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), pw, ph};
+        SDL_RenderCopy(renderer_, s->texture, nullptr, &d);
+        return;
+      }
+    }
+  }
   // When baking, a tinted sprite is a sprite of its own.
   std::string tinted = bake_ && !plain ? std::string(name) + "|" + ColorKey(tint) : std::string();
   const SpriteTexture* t = Sprite(name, tinted, tint);
   if (!t) return;
   if (tinted.empty()) Tint(t->texture, tint);
+  // Opaque sprites are copied, not blended, unless the tint makes them see-through.
+  SDL_SetTextureBlendMode(t->texture, t->opaque && (!tinted.empty() || c.a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(t->w))),
                static_cast<int>(std::lround(uv.y * static_cast<float>(t->h))),
                std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(t->w)))),
                std::max(1, static_cast<int>(std::lround(uv.h * static_cast<float>(t->h))))};
-  ui::Vec2 p = ToPixels({dst.x, dst.y});
   SDL_FRect d{p.x, p.y, dst.w * scale_, dst.h * scale_};
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   SDL_RenderCopyExF(renderer_, t->texture, &src, &d, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));

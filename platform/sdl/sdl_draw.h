@@ -78,7 +78,8 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
     SDL_Texture* texture = nullptr;
     std::uint64_t revision = 0;
     int w = 0, h = 0;
-    bool baked = false;  // a tinted copy, freed when unused for a while
+    bool baked = false;  // a tinted or pre-scaled copy, freed when unused for a while
+    bool opaque = false;  // no see-through pixel: copied without blending
     std::uint64_t lastFrame = 0;
   };
   // A rounded box (or ring) rasterised once at its pixel size: UI shapes rarely change between
@@ -107,6 +108,10 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   void Tint(SDL_Texture* t, ui::Color c) const;
   // The sprite's texture; with a baked key, the sprite tinted by `tint` under that key.
   const SpriteTexture* Sprite(std::string_view name, const std::string& bakedKey, ui::Color tint);
+  // The sprite made at `w` x `h` pixels and flipped as asked, so that it is copied 1:1; null
+  // while that size has not been drawn on an earlier frame too (sizes that change every frame,
+  // as in an animation, are scaled at each copy instead).
+  const SpriteTexture* Scaled(std::string_view name, int w, int h, bool flipX);
   std::vector<ui::RichRun> Runs(std::string_view text, const ui::TextStyle& style) const;
   void ApplyClip();
   // Fills a convex polygon given in pixels, with per-vertex colours and a 1-pixel soft edge.
@@ -130,6 +135,8 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   std::vector<ui::Rect> clips_;  // in pixels
   bool clippedOut_ = false;
   std::vector<std::string> missingSprites_;
+  // Pre-scaled sizes asked for once, by key, with the frame they were first asked in.
+  std::unordered_map<std::string, std::uint64_t> scaleRequests_;
 };
 
 }  // namespace dd::platform::sdl

@@ -107,13 +107,32 @@ bool SpriteLibrary::Add(const std::string& name, SpriteImage image) {
   if (!image.Valid()) return false;
   Entry& e = sprites_[name];
   e.image = std::move(image);
+  e.make = nullptr;
   e.revision = nextRevision_++;
   return true;
 }
 
+void SpriteLibrary::AddLazy(const std::string& name, std::function<SpriteImage()> make) {
+  Entry& e = sprites_[name];
+  e.image = {};
+  e.make = std::move(make);
+  e.revision = nextRevision_++;
+}
+
+void SpriteLibrary::Make(Entry& e) {
+  if (!e.make) return;
+  // The maker goes first: a maker that looks this very name up finds an empty sprite.
+  std::function<SpriteImage()> make = std::move(e.make);
+  e.make = nullptr;
+  SpriteImage img = make();
+  if (img.Valid()) e.image = std::move(img);
+}
+
 const SpriteImage* SpriteLibrary::Find(std::string_view name) const {
   auto it = sprites_.find(name);
-  return it == sprites_.end() ? nullptr : &it->second.image;
+  if (it == sprites_.end()) return nullptr;
+  Make(it->second);
+  return it->second.image.Valid() ? &it->second.image : nullptr;
 }
 
 std::uint64_t SpriteLibrary::Revision(std::string_view name) const {
@@ -122,8 +141,11 @@ std::uint64_t SpriteLibrary::Revision(std::string_view name) const {
 }
 
 std::vector<std::string> SpriteLibrary::Names() const {
+  // Lazy sprites are listed without being made; a lazy one whose maker already gave nothing
+  // is not.
   std::vector<std::string> out;
-  for (const auto& [n, e] : sprites_) out.push_back(n);
+  for (const auto& [n, e] : sprites_)
+    if (e.make || e.image.Valid()) out.push_back(n);
   return out;
 }
 
@@ -135,31 +157,32 @@ float SpriteLibrary::Aspect(std::string_view name) const {
 // ---- Built-in icons ----
 
 void AddBuiltinSprites(SpriteLibrary& lib) {
+  // Each icon is made when it is first looked up.
   constexpr int N = 64;
   auto disc = [](float cx, float cy, float r, float x, float y) { return Len(x - cx, y - cy) <= r; };
 
-  lib.Add("circle", Rasterize(N, N, [&](float x, float y) { return disc(0.5f, 0.5f, 0.48f, x, y) ? kWhite : kClear; }));
-  lib.Add("ring", Rasterize(N, N, [&](float x, float y) {
+  lib.AddLazy("circle", [=] { return Rasterize(N, N, [=](float x, float y) { return disc(0.5f, 0.5f, 0.48f, x, y) ? kWhite : kClear; }); });
+  lib.AddLazy("ring", [=] { return Rasterize(N, N, [=](float x, float y) {
             float d = Len(x - 0.5f, y - 0.5f);
             return d <= 0.48f && d >= 0.36f ? kWhite : kClear;
-          }));
-  lib.Add("check", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("check", [=] { return Rasterize(N, N, [=](float x, float y) {
             float d = std::min(SegmentDistance(x, y, 0.18f, 0.52f, 0.42f, 0.76f), SegmentDistance(x, y, 0.42f, 0.76f, 0.84f, 0.26f));
             return d <= 0.085f ? kWhite : kClear;
-          }));
-  lib.Add("cross", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("cross", [=] { return Rasterize(N, N, [=](float x, float y) {
             float d = std::min(SegmentDistance(x, y, 0.22f, 0.22f, 0.78f, 0.78f), SegmentDistance(x, y, 0.78f, 0.22f, 0.22f, 0.78f));
             return d <= 0.08f ? kWhite : kClear;
-          }));
-  auto arrow = [&](float ax, float ay, float bx, float by, float cx, float cy) {
+          }); });
+  auto arrow = [](float ax, float ay, float bx, float by, float cx, float cy) {
     return Rasterize(N, N, [=](float x, float y) {
       float d = std::min(SegmentDistance(x, y, ax, ay, bx, by), SegmentDistance(x, y, bx, by, cx, cy));
       return d <= 0.08f ? kWhite : kClear;
     });
   };
-  lib.Add("arrow-down", arrow(0.22f, 0.36f, 0.5f, 0.66f, 0.78f, 0.36f));
-  lib.Add("arrow-left", arrow(0.64f, 0.22f, 0.34f, 0.5f, 0.64f, 0.78f));
-  lib.Add("arrow-right", arrow(0.36f, 0.22f, 0.66f, 0.5f, 0.36f, 0.78f));
+  lib.AddLazy("arrow-down", [=] { return arrow(0.22f, 0.36f, 0.5f, 0.66f, 0.78f, 0.36f); });
+  lib.AddLazy("arrow-left", [=] { return arrow(0.64f, 0.22f, 0.34f, 0.5f, 0.64f, 0.78f); });
+  lib.AddLazy("arrow-right", [=] { return arrow(0.36f, 0.22f, 0.66f, 0.5f, 0.36f, 0.78f); });
 
   std::vector<std::pair<float, float>> star;
   for (int i = 0; i < 10; ++i) {
@@ -168,9 +191,9 @@ void AddBuiltinSprites(SpriteLibrary& lib) {
     star.emplace_back(0.5f + r * std::cos(a), 0.53f + r * std::sin(a));
   }
   const Color gold{1.0f, 0.82f, 0.25f, 1.0f}, goldDark{0.85f, 0.55f, 0.1f, 1.0f};
-  lib.Add("star", Rasterize(N, N, [&](float x, float y) { return InPolygon(x, y, star) ? Mix(gold, goldDark, y) : kClear; }));
+  lib.AddLazy("star", [=] { return Rasterize(N, N, [=](float x, float y) { return InPolygon(x, y, star) ? Mix(gold, goldDark, y) : kClear; }); });
 
-  lib.Add("coin", Rasterize(N, N, [&](float x, float y) {
+  lib.AddLazy("coin", [=] { return Rasterize(N, N, [=](float x, float y) {
             float d = Len(x - 0.5f, y - 0.5f);
             if (d > 0.47f) return kClear;
             if (d > 0.39f) return goldDark;
@@ -178,40 +201,40 @@ void AddBuiltinSprites(SpriteLibrary& lib) {
             // An embossed mark in the middle.
             if (std::fabs(x - 0.5f) < 0.07f && std::fabs(y - 0.5f) < 0.2f) return Mix(face, goldDark, 0.6f);
             return face;
-          }));
+          }); });
   std::vector<std::pair<float, float>> gem{{0.22f, 0.32f}, {0.38f, 0.14f}, {0.62f, 0.14f}, {0.78f, 0.32f}, {0.5f, 0.88f}};
   const Color gemLight{0.55f, 0.95f, 1.0f, 1}, gemDark{0.15f, 0.45f, 0.95f, 1};
-  lib.Add("gem", Rasterize(N, N, [&](float x, float y) {
+  lib.AddLazy("gem", [=] { return Rasterize(N, N, [=](float x, float y) {
             if (!InPolygon(x, y, gem)) return kClear;
             if (y < 0.32f) return gemLight;  // the table facet
             return Mix(gemLight, gemDark, std::clamp((y - 0.32f) * 1.6f + (x - 0.5f), 0.0f, 1.0f));
-          }));
-  lib.Add("ticket", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("ticket", [=] { return Rasterize(N, N, [=](float x, float y) {
             bool body = x > 0.08f && x < 0.92f && y > 0.24f && y < 0.76f;
             bool notch = disc(0.08f, 0.5f, 0.1f, x, y) || disc(0.92f, 0.5f, 0.1f, x, y);
             if (!body || notch) return kClear;
             bool perforation = std::fabs(x - 0.66f) < 0.015f && std::fmod(y * 10.0f, 1.0f) < 0.5f;
             return perforation ? Color{0.7f, 0.3f, 0.15f, 1} : Mix(Color{1.0f, 0.55f, 0.3f, 1}, Color{0.9f, 0.35f, 0.2f, 1}, y);
-          }));
-  lib.Add("heart", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("heart", [=] { return Rasterize(N, N, [=](float x, float y) {
             float u = (x - 0.5f) * 2.2f, v = (0.42f - y) * 2.2f;
             float f = std::pow(u * u + v * v - 0.6f, 3.0f) - u * u * v * v * v;
             return f <= 0 ? Color{0.95f, 0.3f, 0.4f, 1} : kClear;
-          }));
-  lib.Add("lock", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("lock", [=] { return Rasterize(N, N, [=](float x, float y) {
             bool body = x > 0.2f && x < 0.8f && y > 0.45f && y < 0.9f;
             float d = Len(x - 0.5f, y - 0.45f);
             bool shackle = y < 0.45f && d < 0.25f && d > 0.15f;
             bool hole = disc(0.5f, 0.64f, 0.06f, x, y);
             return (body && !hole) || shackle ? kWhite : kClear;
-          }));
-  lib.Add("gear", Rasterize(N, N, [&](float x, float y) {
+          }); });
+  lib.AddLazy("gear", [=] { return Rasterize(N, N, [=](float x, float y) {
             float dx = x - 0.5f, dy = y - 0.5f;
             float d = Len(dx, dy);
             float a = std::atan2(dy, dx);
             float teeth = std::cos(a * 8.0f) > 0.2f ? 0.47f : 0.37f;
             return d <= teeth && d >= 0.15f ? kWhite : kClear;
-          }));
+          }); });
 }
 
 }  // namespace dd::platform::ui

@@ -41,6 +41,10 @@ class SpriteLibrary {
 
   // Adds or replaces a sprite; an invalid image is refused.
   bool Add(const std::string& name, SpriteImage image);
+  // Adds or replaces a sprite made by `make` when it is first looked up (drawn, measured or
+  // asked for), so that a start-up makes only what its first frames show. A maker that gives
+  // an invalid image leaves the name without a sprite.
+  void AddLazy(const std::string& name, std::function<SpriteImage()> make);
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
   const SpriteImage* Find(std::string_view name) const;
   // Changes whenever the named sprite is replaced: renderers compare it with what they uploaded.
@@ -53,8 +57,12 @@ class SpriteLibrary {
   struct Entry {
     SpriteImage image;
     std::uint64_t revision = 0;
+    // Not yet made: the maker is run (once) by the first look-up.
+    std::function<SpriteImage()> make;
   };
-  std::map<std::string, Entry, std::less<>> sprites_;
+  // Runs the entry's maker if it has not run yet.
+  static void Make(Entry& e);
+  mutable std::map<std::string, Entry, std::less<>> sprites_;
   std::uint64_t nextRevision_ = 1;
 };
 
