@@ -77,6 +77,8 @@ struct GameEvents {
 
   // Counted items changed in a way screens may want to show (rewards granted, a run ended).
   platform::Event<> itemsChanged;
+  // The gold coins (gems) of the status record changed, through their setter; the new count.
+  platform::Event<int> goldCoinChanged;
   // Mine records changed outside their systems' screens (a mine unlocked, the challenge window
   // opened).
   platform::Event<> minesChanged;

@@ -158,4 +158,6 @@ void GM::OnMushChanged(int idx, int value) {
   if (auto* u = ui.Get()) u->SetTopMushTxt(idx, value);
 }
 
+void GM::OnGoldCoinChanged(int value) { events.goldCoinChanged.Emit(value); }
+
 }  // namespace dd::game

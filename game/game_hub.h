@@ -118,6 +118,8 @@ class GM : public platform::Component, public StatusHooks {
   // The top bars show the resource and mushroom counts (red over the cap).
   void OnRscChanged(int idx, int value, bool overCap) override;
   void OnMushChanged(int idx, int value) override;
+  // Screens and the shell hear of every gold-coin change (goldCoinChanged).
+  void OnGoldCoinChanged(int value) override;
 
  protected:
   void Awake() override;
