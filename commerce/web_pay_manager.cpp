@@ -169,6 +169,8 @@ bool WebPayManager::IsLogin() const { return LoginNumber().has_value(); }
 
 template <typename T>
 void WebPayManager::Send(PayNetType type, json record, std::function<void(std::optional<T>, int)> done) {
+  // The settings may reach the bridge only after the client was made.
+  if (!params_ && GetParamConfigs() != nullptr) SetBaseUrl(params_->h5_tss_url);
   auto data = account::net::PlainEnvelope(std::move(record), account::GameConfig::Current().ProductId(), LoginId());
   auto self = HandleAs<WebPayManager>();
   StartRoutine(account::net::RequestSender::DoSendRequest(
