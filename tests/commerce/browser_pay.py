@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Opens a pay page address in Debian's Chromium, headless, through chromium-driver, presses
 the pay button as a player would, waits for the paid state and saves a screenshot.
 

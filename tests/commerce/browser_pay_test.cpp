@@ -44,7 +44,10 @@ TEST_F(PaymentClientTest, BrowserPaysOnTheHostedPageAndThePollGrants) {
 
   const char* shotEnv = std::getenv("DD_PAY_PAGE_SCREENSHOT");
   const std::filesystem::path shot = shotEnv && *shotEnv ? std::filesystem::path(shotEnv) : dir.path / "pay_page.png";
-  const std::string cmd = "python3 '" DD_TEST_DATA_DIR "/commerce/browser_pay.py' '" + *opened + "' '" + shot.string() + "'";
+  // Debian's interpreter, which python3-selenium installs into (another python3 may come first
+  // on the path).
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const std::string cmd = python + " '" DD_TEST_DATA_DIR "/commerce/browser_pay.py' '" + *opened + "' '" + shot.string() + "'";
   const int rc = std::system(cmd.c_str());
   const int status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   if (status == 2) GTEST_SKIP() << "Chromium, chromium-driver or python3-selenium is not installed";
