@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "account/game_config.h"
 #include "account/login_ui_manager.h"
 #include "account/net/request_sender.h"
 #include "framework/dialog_widgets.h"
@@ -151,7 +152,7 @@ void ShopDialog::InitItemList() {
 }
 
 void ShopDialog::ClickShopItem(const ShopGoodItem& item) {
-  if (buyInStore) {
+  if (buyInStore && account::GameConfig::Current().IapModel) {
     buyInStore(item);
     return;
   }

@@ -51,7 +51,7 @@ class ShopDialog : public framework::SDialogX<ShopDialog> {
  public:
   void InitItemList();
   void ClickShopItem(const ShopGoodItem& item);
-  // Store mode buys through this instead of the web page.
+  // In store mode (the configuration's IapModel) packs are bought through this instead.
   static inline std::function<void(const ShopGoodItem&)> buyInStore;
 
  protected:
