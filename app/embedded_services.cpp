@@ -15,6 +15,8 @@ ShellServices StartShellServices(const std::string& configuredUrl, const std::fi
     out.baseUrl = configuredUrl;
     const char* env = std::getenv("DD_ENVELOPE_SETTINGS");
     out.envelopeSettings = env && *env ? std::filesystem::path(env) : dataDir / "envelope.json";
+    const char* receipt = std::getenv("DD_RECEIPT_PUBLIC_KEY");
+    out.receiptPublicKey = receipt && *receipt ? std::filesystem::path(receipt) : dataDir / "receipt_public_key.json";
     platform::Logger::Get().Info("services", "the account clients use the configured services");
     return out;
   }
@@ -30,6 +32,7 @@ ShellServices StartShellServices(const std::string& configuredUrl, const std::fi
   }
   out.baseUrl = service->BaseUrl();
   out.envelopeSettings = service->Layout().EnvelopeSettings();
+  out.receiptPublicKey = service->Layout().ReceiptPublicKey();
   out.embedded = std::move(service);
   platform::Logger::Get().Info("services", "embedded services on " + out.baseUrl);
   return out;

@@ -21,6 +21,8 @@ struct ShellServices {
   std::shared_ptr<services::Service> embedded;
   std::string baseUrl;
   std::filesystem::path envelopeSettings;
+  // The sandbox store's receipt public key (receipt_public_key.json).
+  std::filesystem::path receiptPublicKey;
 };
 
 // Starts the embedded services unless `configuredUrl` names other ones. On failure the game

@@ -2,6 +2,7 @@
 // headless with a summary.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "game/save/data_manager.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
+#include "platform/open_url.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/app.h"
@@ -113,6 +115,15 @@ int main(int argc, char** argv) {
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
       world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty()});
+  if (!options->script.empty()) {
+    // A scripted run opens no browser: the pay page address goes into the data folder, where
+    // the screenshot tool's browser picks it up.
+    const std::filesystem::path linkFile = dataDir / "pay_link.txt";
+    platform::SetUrlOpener([linkFile](const std::string& url) {
+      std::ofstream(linkFile) << url << "\n";
+      return true;
+    });
+  }
   world.LoadScene(game::kGameSceneName);
 
   if (!options->headless) {

@@ -1,6 +1,6 @@
 // Components of the framework's persistent player object: the framework audio component, which
 // holds the shell's own sounds off while the app is in the background, and the payment client's
-// component, which stands in until the web payment client joins the shell.
+// component.
 #pragma once
 
 #include "platform/scene.h"
@@ -20,7 +20,11 @@ class SAudioManager : public platform::Component {
   bool background_ = false;
 };
 
-// The web payment client's place on the player object; it has no work yet.
-class WebPayClientComponent : public platform::Component {};
+// The web payment client's place on the player object: it makes the client on its persistent
+// object "WebPayObject" as it wakes.
+class WebPayClientComponent : public platform::Component {
+ protected:
+  void Awake() override;
+};
 
 }  // namespace dd::app

@@ -18,6 +18,7 @@
 #include "account/remembered_user.h"
 #include "account/secret_store.h"
 #include "account/user_login_obj.h"
+#include "app/commerce_setup.h"
 #include "app/desktop_secret_store.h"
 #include "app/shell_components.h"
 #include "bridge/ad_position.h"
@@ -167,6 +168,7 @@ ShellServices StartShell(platform::World& world, const ShellStart& start) {
   platform::GameObject& boot = world.CreateObject("UserLoginObj");
   boot.AddComponent<account::UserLoginObj>();
   ConnectAccountClient(world);
+  ConnectCommerce(world, services);
 
   // The ad placements start each day with fresh counts.
   static const int adDayKey = 0;
@@ -182,14 +184,16 @@ game::GameSceneExtension ShellDialogs() {
     if (root == nullptr) return;
     framework::SDialogManager::instance().SetRoot(*root);
     AddAccountButton(world);
+    AddCommerceButtons(world);
     if (auto* uiRoot = root->GetComponent<platform::ui::UiRoot>()) {
       uiRoot->onKey.Add([&world](platform::ui::Key key) {
         if (key == platform::ui::Key::F9) framework::OpenSampleDialog(world, game::kUiRootName);
-        if (key == platform::ui::Key::Escape) CloseTopDialog();
+        if (key == platform::ui::Key::Escape && !CloseTopCommerceDialog()) CloseTopDialog();
       });
     }
   };
   ext.attach = [](game::GM& gm) {
+    AttachCommerce(gm);
     // The level guide is asked for when the result of a run that ended by time is closed.
     auto lastEnd = std::make_shared<game::RunEndReason>(game::RunEndReason::GaveUp);
     gm.events.runEnded.Subscribe(gm, [lastEnd](const game::RunEnd& end) { *lastEnd = end.reason; });

@@ -262,4 +262,15 @@ std::string HexUpper(const Bytes& bytes) {
   return out;
 }
 
+bool RsaSha256Verify(const RsaPublicKey& key, const Bytes& message, const Bytes& signature) {
+  Pkey pkey = PublicKey(key);
+  if (!pkey || signature.empty()) return false;
+  using MdCtx = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
+  MdCtx ctx(EVP_MD_CTX_new());
+  EVP_PKEY_CTX* pctx = nullptr;
+  if (!ctx || EVP_DigestVerifyInit(ctx.get(), &pctx, EVP_sha256(), nullptr, pkey.get()) != 1) return false;
+  if (EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
+}
+
 }  // namespace dd::platform::crypto

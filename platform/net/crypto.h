@@ -56,4 +56,8 @@ Bytes RandomBytes(std::size_t count);
 // Upper-case hexadecimal digits of the bytes.
 std::string HexUpper(const Bytes& bytes);
 
+
+// RSASSA-PKCS1-v1_5 with SHA-256: whether `signature` signs exactly `message` under the public
+// key (modulus and exponent). False for a malformed key or signature.
+bool RsaSha256Verify(const RsaPublicKey& key, const Bytes& message, const Bytes& signature);
 }  // namespace dd::platform::crypto

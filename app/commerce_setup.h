@@ -1,0 +1,20 @@
+// Connects the commerce side to the shell: the payment client's hooks (the reward pop-up, the
+// save, the dialogs, the login gate), the account client's wallet and poll hooks, the store
+// in store mode, and the shop and mail buttons of the home screen.
+#pragma once
+
+#include "app/embedded_services.h"
+#include "game/game_hub.h"
+#include "platform/scene.h"
+
+namespace dd::app {
+
+void ConnectCommerce(platform::World& world, const ShellServices& services);
+// The home screen's shop and mail buttons (once the game scene exists).
+void AddCommerceButtons(platform::World& world);
+// The gold-coin setter's changes go up to the service as the balance.
+void AttachCommerce(game::GM& gm);
+// Esc closes the topmost commerce dialog; true when one was closed.
+bool CloseTopCommerceDialog();
+
+}  // namespace dd::app
