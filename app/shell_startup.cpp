@@ -18,14 +18,14 @@
 
 namespace dd::app {
 
-void StartShell(platform::World& world) {
+void StartShell(platform::World& world, const std::filesystem::path& dataDir) {
   account::GameConfig::SetCurrent(account::GameConfig::LoadFile(account::GameConfig::DefaultPath()));
   account::PlayerPrefsMgr::Bind(world.settings(), [&world] { world.RequestQuit(); });
 
   // Without envelope settings the game still runs; only the encrypted requests fail (code -1).
   // The reason, if any, is logged where it is found.
   account::net::ConfigureShellNetwork(account::GameConfig::Current(), account::net::DefaultProxySettingsPath(),
-                                      account::net::EnvelopeSettings::DeploymentPath());
+                                      account::net::EnvelopeSettings::DeploymentPath(dataDir));
 
   framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
   framework::LoadManager::instance().ConnectToolkit();

@@ -62,9 +62,9 @@ std::optional<EnvelopeSettings> EnvelopeSettings::Load(const std::string& path, 
   return Parse(text.str(), error);
 }
 
-std::string EnvelopeSettings::DeploymentPath() {
+std::string EnvelopeSettings::DeploymentPath(const std::filesystem::path& dataDir) {
   if (const char* p = std::getenv("DD_ENVELOPE_SETTINGS"); p && *p) return p;
-  return (platform::DefaultDataDir() / "envelope.json").string();
+  return ((dataDir.empty() ? platform::DefaultDataDir() : dataDir) / "envelope.json").string();
 }
 
 std::string EnvelopeSettings::Install(EnvelopeSettings settings) {

@@ -10,6 +10,7 @@
 // The values are never logged.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,9 @@ struct EnvelopeSettings {
 
   static std::optional<EnvelopeSettings> Parse(const std::string& jsonText, std::string& error);
   static std::optional<EnvelopeSettings> Load(const std::string& path, std::string& error);
-  // The deployment's file: $DD_ENVELOPE_SETTINGS, or envelope.json in the data folder.
-  static std::string DeploymentPath();
+  // The deployment's file: $DD_ENVELOPE_SETTINGS, or envelope.json in the data folder
+  // (`dataDir`, or the user's data folder when it is empty).
+  static std::string DeploymentPath(const std::filesystem::path& dataDir = {});
 
   // The process-wide settings the envelopes use. Install refuses (and answers the problem)
   // settings that are not usable.
