@@ -269,6 +269,8 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesy
       int rows = 0;
       while ((step = sqlite3_step(check)) == SQLITE_ROW) {
         std::string row = ColumnText(check, 0);
+        for (char& c : row)
+          if (c == '\n' || c == '\r') c = ' ';
         if (rows == 0 && row == "ok") healthy = true;
         if (row != "ok" && rows < 5) findings += (findings.empty() ? "" : "; ") + row;
         ++rows;

@@ -109,6 +109,7 @@ bool DM::Save() {
       shownError_ = saveError_;
       ShowSaveWarning(world(), saveError_);
     }
+    if (!retry_.IsRunning() && !duplicate_) retry_ = StartRoutine(CoRetrySave(), "DM.CoRetrySave");
   } else if (!saveError_.empty()) {
     platform::Logger::Get().Warning("save", "the game is saved again after " + std::to_string(failedSaves_) +
                                                 " failed save(s)");
@@ -146,11 +147,18 @@ void DM::OnApplicationQuit() {
 
 platform::Routine DM::CoAutoSave() {
   // A crash loses at most this much play.
+  while (true) {
+    co_await platform::WaitForSecondsRealtime(kAutoSaveSeconds);
+    Save();
+  }
+}
+
+platform::Routine DM::CoRetrySave() {
   // While saves fail they are tried again sooner, so the pending changes reach the disk as soon
   // as it has room again.
-  while (true) {
-    co_await platform::WaitForSecondsRealtime(SaveFailing() ? kRetrySeconds : kAutoSaveSeconds);
-    Save();
+  while (SaveFailing()) {
+    co_await platform::WaitForSecondsRealtime(kRetrySeconds);
+    if (SaveFailing()) Save();
   }
 }
 

@@ -63,6 +63,7 @@ class DM : public platform::Component {
 
  private:
   platform::Routine CoAutoSave();
+  platform::Routine CoRetrySave();
   // A key under `prefix` that the store does not hold yet.
   std::string FreeBackupKey(const std::string& prefix) const;
   // Keeps `text` under a fresh backup key and commits it; answers the key.
@@ -74,6 +75,7 @@ class DM : public platform::Component {
   int failedSaves_ = 0;
   std::string saveError_;
   std::string shownError_;
+  platform::RoutineHandle retry_;
 };
 
 }  // namespace dd::game

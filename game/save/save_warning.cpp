@@ -43,7 +43,8 @@ void ShowSaveWarning(platform::World& world, const std::string& reason) {
 
 void HideSaveWarning(platform::World& world) {
   platform::GameObject* root = world.FindAny(kUiRootName);
-  if (platform::GameObject* bar = root ? root->FindChild(kSaveWarningName) : nullptr) world.Destroy(*bar);
+  // Hidden, not destroyed: the next failure shows the same bar again.
+  if (platform::GameObject* bar = root ? root->FindChild(kSaveWarningName) : nullptr) bar->SetActive(false);
 }
 
 }  // namespace dd::game

@@ -15,7 +15,7 @@ inline constexpr const char* kSaveWarningTextKey = "UI_SaveFailedMsg";
 
 // Shows the bar (or updates its text) with the reason of the failed save.
 void ShowSaveWarning(platform::World& world, const std::string& reason);
-// Removes the bar, if it is shown.
+// Hides the bar, if it is shown.
 void HideSaveWarning(platform::World& world);
 
 }  // namespace dd::game

@@ -122,7 +122,7 @@ bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 float Num(const json& j, const std::string& where) {
   if (!j.is_number()) Fail(where, "expected a number");
   const double d = j.get<double>();
-  if (!(std::fabs(d) <= kMaxNumber)) Fail(where, "is out of range (at most " + std::to_string(kMaxNumber) + " either way)");
+  if (!(std::fabs(d) <= kMaxNumber)) Fail(where, "is out of range (at most 1000000 either way)");
   return static_cast<float>(d);
 }
 
