@@ -40,7 +40,13 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
   const std::filesystem::path file = folder / kFileName;
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "the data folder " + folder.string() + " cannot be used (" + std::strerror(errno) + ")";
+    const int why = errno;
+    // No save could be written there either: say so now, before anything is played.
+    if (why == EROFS || why == EACCES || why == EPERM)
+      error = "the data folder " + folder.string() + " is read-only (" + std::strerror(why) +
+              "), so the game could not be saved there; make it writable or pick another folder with --data-dir";
+    else
+      error = "the data folder " + folder.string() + " cannot be used (" + std::strerror(why) + ")";
     return nullptr;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

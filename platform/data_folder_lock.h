@@ -14,7 +14,8 @@ class DataFolderLock {
   static constexpr const char* kFileName = "deepdelve.lock";
 
   // Takes the lock, making the folder when it is missing. Null when another process holds it or
-  // the folder cannot be used; `error` then says so in a player's words.
+  // the folder cannot be used (a file, or read-only: no save could be written there); `error`
+  // then says so in a player's words.
   static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& folder, std::string& error);
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;

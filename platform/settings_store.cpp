@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 #include <bit>
+#include <cstdint>
+#include <string_view>
 #include <cstdlib>
 #include <limits>
 #include <pwd.h>
@@ -306,7 +310,9 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesy
 }
 
 SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path, std::unique_ptr<Db> db)
-    : path_(std::move(path)), db_(std::move(db)) {}
+    : path_(std::move(path)), db_(std::move(db)) {
+  if (const char* trace = std::getenv(kCommitTraceEnvVar); trace != nullptr && *trace != '\0') trace_ = trace;
+}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
   if (HasPendingChanges()) Logger::Get().Debug(kTag, "closing with unsaved changes; they are dropped");
@@ -347,10 +353,45 @@ bool SqliteSettingsStore::LoadAll() {
   return true;
 }
 
+namespace {
+
+// FNV-1a, 64 bits: a short fingerprint of a value for the commit trace.
+std::uint64_t Fingerprint(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// One line appended to the commit trace file in one write, so that a process killed at any
+// moment leaves whole lines only.
+void TraceLine(const std::string& file, const std::string& line) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  (void)!write(fd, text.data(), text.size());
+  close(fd);
+}
+
+}  // namespace
+
 bool SqliteSettingsStore::Commit(bool cleared, const std::set<std::string>& erased,
                                  const std::map<std::string, Value>& written) {
   if (!cleared && erased.empty() && written.empty()) return true;
+  if (!trace_.empty()) {
+    // "begin" and the fingerprint of each text written, before the transaction starts.
+    std::string line = "begin";
+    for (const auto& [key, value] : written)
+      if (const auto* text = std::get_if<std::string>(&value))
+        line += " " + std::to_string(Fingerprint(key)) + ":" + std::to_string(Fingerprint(*text));
+    TraceLine(trace_, line);
+  }
+  const bool ok = CommitNow(cleared, erased, written);
+  if (!trace_.empty()) TraceLine(trace_, ok ? "commit" : "rollback");
+  return ok;
+}
 
+bool SqliteSettingsStore::CommitNow(bool cleared, const std::set<std::string>& erased,
+                                    const std::map<std::string, Value>& written) {
   // IMMEDIATE takes the write lock up front, so the transaction cannot fail half-way for lack
   // of it.
   if (!db_->Exec("BEGIN IMMEDIATE")) {

@@ -106,17 +106,25 @@ class SqliteSettingsStore final : public SettingsStore {
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // With this variable naming a file, every commit appends to it "begin" followed by
+  // "<key>:<value>" fingerprints (FNV-1a 64 of each key and text written) before it starts,
+  // and "commit" or "rollback" after it ends: the kill test reads it to know which save was
+  // the last one committed when the process died.
+  static constexpr const char* kCommitTraceEnvVar = "DD_STORE_TRACE";
+
  protected:
   bool Commit(bool cleared, const std::set<std::string>& erased,
               const std::map<std::string, Value>& written) override;
 
  private:
+  bool CommitNow(bool cleared, const std::set<std::string>& erased, const std::map<std::string, Value>& written);
   struct Db;
   SqliteSettingsStore(std::filesystem::path path, std::unique_ptr<Db> db);
   bool LoadAll();
 
   std::filesystem::path path_;
   std::unique_ptr<Db> db_;
+  std::string trace_;
 };
 
 // The user's data folder: $XDG_DATA_HOME/deepdelve, or ~/.local/share/deepdelve.
