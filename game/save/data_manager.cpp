@@ -75,12 +75,24 @@ std::unique_ptr<game::DB> DM::Load() {
                     "\" and a new game starts");
     return nullptr;
   }
-  if (parsed.ignoredMembers > 0) {
-    // The next save writes those members' defaults: keep the text as it was first.
+  game::DB fresh;
+  fresh.Init(isPC);
+  const std::vector<std::string> unusual = UnusualShapes(text, fresh);
+  if (parsed.ignoredMembers > 0 || !unusual.empty()) {
+    // The next save writes the ignored members' defaults, and the record plays on with what no
+    // game writes: keep the text as it was first.
     std::string key = KeepBackup(kPartlyReadBackupPrefix, text);
-    platform::Logger::Get().Warning("save", std::to_string(parsed.ignoredMembers) +
-                                                " member(s) of the stored save could not be read and start from their "
-                                                "defaults; the text as it was is kept under \"" + key + "\"");
+    if (parsed.ignoredMembers > 0)
+      platform::Logger::Get().Warning("save", std::to_string(parsed.ignoredMembers) +
+                                                  " member(s) of the stored save could not be read and start from "
+                                                  "their defaults; the text as it was is kept under \"" + key + "\"");
+    std::string list;
+    for (std::size_t i = 0; i < unusual.size() && i < 10; ++i) list += (i ? "; " : "") + unusual[i];
+    if (unusual.size() > 10) list += "; and " + std::to_string(unusual.size() - 10) + " more";
+    if (!unusual.empty())
+      platform::Logger::Get().Warning("save", "the stored save holds what no game writes (" + list +
+                                                  "); it is played as it is, and the text as it was is kept under \"" +
+                                                  key + "\"");
   }
   return std::make_unique<game::DB>(std::move(parsed.db));
 }

@@ -9,7 +9,9 @@ namespace dd::game {
 
 namespace {
 
-std::string WarningText(const std::string& reason) {
+std::string WarningText(std::string reason) {
+  // The player's part only: the database's own finding stays in the log.
+  if (auto technical = reason.find(" (SQLite:"); technical != std::string::npos) reason.resize(technical);
   std::string text = EnglishTable().Get(kSaveWarningTextKey);
   if (text.empty()) text = "Your progress is not being saved: {0}.";
   if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, reason);

@@ -2,7 +2,9 @@
 // "DB" rows of the wrong kind, backups within one second, and the last-save time past 2038.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "game/presentation_screens.h"
@@ -105,6 +107,48 @@ TEST(SaveFaults, MembersIgnoredAtLoadAreKeptBeforeTheNextSaveReplacesThem) {
   clean.store.SetString(kDbStoreKey, R"({"rebornCnt": 4, "unknownMember": [1, 2]})");
   clean.Load();
   EXPECT_TRUE(KeysWithPrefix(clean.store, DM::kPartlyReadBackupPrefix).empty());
+}
+
+TEST(SaveFaults, SavesOfAnotherShapeOrWithAbsurdValuesAreNamedAndKept) {
+  // A whole new-game save, then one member changed as a hand edit or a damaged disk might.
+  nlohmann::ordered_json good;
+  {
+    test::GameWorld base;  // one game world at a time: the data manager is a single instance
+    base.Load();
+    good = DbToJson(*DM::_->DB());
+  }
+  struct Case {
+    std::function<void(nlohmann::ordered_json&)> change;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {[](auto& j) { j["stageDB"]["isUnlockArr"] = nlohmann::ordered_json::array(); }, "stageDB.isUnlockArr has 0 entries, a game has 8"},
+      {[](auto& j) { j["statusDB"]["rscArr"] = std::vector<int>(100'000, 1); }, "statusDB.rscArr has 100000 entries, a game has 9"},
+      {[](auto& j) { j["statusDB"]["oreTicket"] = -5; }, "statusDB.oreTicket is a negative count"},
+      {[](auto& j) { j["statusDB"]["rscArr"][2] = -7; }, "statusDB.rscArr[2] is a negative count"},
+      {[](auto& j) { j["autoMiningDB"]["saveDts"].erase(0); }, "autoMiningDB.saveDts has 8 entries, a game has 9"},
+      {[](auto& j) { j["statusDB"]["goldCoin"] = 1e300; }, "statusDB.goldCoin"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::ordered_json changed = good;
+    c.change(changed);
+    const std::string text = changed.dump();
+    test::GameWorld g;
+    g.store.SetString(kDbStoreKey, text);
+    platform::LogCapture log;
+    g.Load();
+    ASSERT_NE(DM::_->DB(), nullptr) << c.logged;
+    EXPECT_TRUE(log.Contains(c.logged)) << log.AllText().substr(0, 2000);
+    std::vector<std::string> kept = KeysWithPrefix(g.store, DM::kPartlyReadBackupPrefix);
+    ASSERT_EQ(kept.size(), 1u) << c.logged;
+    EXPECT_EQ(g.store.GetString(kept[0]), text);
+    EXPECT_TRUE(KeysWithPrefix(g.store, DM::kCorruptBackupPrefix).empty()) << "it is read, not thrown away";
+  }
+  // A save as the game writes it is left alone.
+  test::GameWorld same;
+  same.store.SetString(kDbStoreKey, good.dump());
+  same.Load();
+  EXPECT_TRUE(KeysWithPrefix(same.store, DM::kPartlyReadBackupPrefix).empty());
 }
 
 TEST(SaveFaults, ADbRowOfTheWrongKindIsKeptBeforeANewGameWritesOverIt) {
