@@ -68,8 +68,13 @@ class Reader {
   }
 
   json Parse(const std::string& text) const {
+    json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_discarded()) {
+      if (!j.is_object()) Fail("(top level)", "must be a JSON object");
+      return j;
+    }
+    // Read again, following the path, to say what is wrong and where.
     JsonPath path;
-    json j;
     try {
       j = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
         path.Event(event, parsed);
@@ -81,8 +86,7 @@ class Reader {
     } catch (const json::exception& e) {
       throw GameDataError("game data " + source_ + ": not valid JSON (" + e.what() + ")");
     }
-    if (!j.is_object()) Fail("(top level)", "must be a JSON object");
-    return j;
+    throw GameDataError("game data " + source_ + ": not valid JSON");
   }
 
   const json& Member(const json& obj, const std::string& path, const char* key) const {
