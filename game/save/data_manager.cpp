@@ -78,9 +78,12 @@ std::unique_ptr<game::DB> DM::Load() {
   game::DB fresh;
   fresh.Init(isPC);
   const std::vector<std::string> unusual = UnusualShapes(text, fresh);
-  if (parsed.ignoredMembers > 0 || !unusual.empty()) {
-    // The next save writes the ignored members' defaults, and the record plays on with what no
-    // game writes: keep the text as it was first.
+  // The next save writes the ignored members' defaults: keep the text as it was first. What no
+  // game writes is played and saved as it is, so one copy of the text where it was first seen
+  // is enough (one a start would fill the store).
+  bool kept = false;
+  for (const std::string& k : store.Keys()) kept = kept || k.rfind(kPartlyReadBackupPrefix, 0) == 0;
+  if (parsed.ignoredMembers > 0 || (!unusual.empty() && !kept)) {
     std::string key = KeepBackup(kPartlyReadBackupPrefix, text);
     if (parsed.ignoredMembers > 0)
       platform::Logger::Get().Warning("save", std::to_string(parsed.ignoredMembers) +
@@ -93,6 +96,10 @@ std::unique_ptr<game::DB> DM::Load() {
       platform::Logger::Get().Warning("save", "the stored save holds what no game writes (" + list +
                                                   "); it is played as it is, and the text as it was is kept under \"" +
                                                   key + "\"");
+  } else if (!unusual.empty()) {
+    platform::Logger::Get().Warning("save", "the stored save still holds what no game writes (" + unusual.front() +
+                                                (unusual.size() > 1 ? "; and more" : "") +
+                                                "); a copy from when it was first seen is kept");
   }
   return std::make_unique<game::DB>(std::move(parsed.db));
 }

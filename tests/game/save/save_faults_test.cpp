@@ -144,6 +144,20 @@ TEST(SaveFaults, SavesOfAnotherShapeOrWithAbsurdValuesAreNamedAndKept) {
     EXPECT_EQ(g.store.GetString(kept[0]), text);
     EXPECT_TRUE(KeysWithPrefix(g.store, DM::kCorruptBackupPrefix).empty()) << "it is read, not thrown away";
   }
+  {
+    // Played and saved as it is: later starts keep no more copies.
+    nlohmann::ordered_json changed = good;
+    changed["stageDB"]["isUnlockArr"] = nlohmann::ordered_json::array();
+    test::GameWorld g;
+    g.store.SetString(kDbStoreKey, changed.dump());
+    g.Load();
+    DM::_->Save();
+    g.wall.Advance(60);
+    platform::LogCapture log;
+    EXPECT_NE(DM::_->Load(), nullptr);
+    EXPECT_TRUE(log.Contains("stageDB.isUnlockArr has 0 entries")) << "said again at every start";
+    EXPECT_EQ(KeysWithPrefix(g.store, DM::kPartlyReadBackupPrefix).size(), 1u);
+  }
   // A save as the game writes it is left alone.
   test::GameWorld same;
   same.store.SetString(kDbStoreKey, good.dump());
