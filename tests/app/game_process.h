@@ -153,6 +153,7 @@ inline std::uint64_t Fingerprint(const std::string& text) {
   return h;
 }
 
-inline bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+// Whether strace is there and may trace here (a sandbox can forbid ptrace).
+inline bool HaveStrace() { return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 }  // namespace dd::app::test
