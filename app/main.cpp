@@ -18,6 +18,7 @@
 #include "game/presentation_screens.h"
 #include "game/window_art.h"
 #include "game/save/data_manager.h"
+#include "platform/data_folder_lock.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
 #include "platform/open_url.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/settings_store.h"
 #include "platform/ui/sprites.h"
+#include "platform/ui/package.h"
 #include "platform/wall_clock.h"
 #include "progression/fame_manager.h"
 #include "progression/alchemy_data.h"
@@ -48,6 +50,17 @@ const char* StateName(dd::game::GameState s) {
   return "?";
 }
 
+// After the quit's save: 0 when the game is saved, else 3 with what was lost and why.
+int SaveOutcome(const std::filesystem::path& dataDir) {
+  const dd::game::DM* dm = dd::game::DM::_;
+  if (dm == nullptr || !dm->SaveFailing()) return 0;
+  std::fprintf(stderr,
+               "deepdelve: the game could not be saved: %s. This session's progress is lost (%d save(s) failed); "
+               "the last save that was written is still in %s\n",
+               dm->SaveError().c_str(), dm->FailedSaveCount(), dataDir.string().c_str());
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,9 +79,16 @@ int main(int argc, char** argv) {
 
   std::filesystem::path dataDir =
       options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
-  auto store = platform::SqliteSettingsStore::Open(dataDir / "settings.sqlite3");
+  // One game per data folder: a second one would overwrite the first one's saves.
+  std::string problem;
+  auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem);
+  if (!folderLock) {
+    std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
+    return 1;
+  }
+  auto store = platform::SqliteSettingsStore::Open(dataDir / "settings.sqlite3", &problem);
   if (!store) {
-    std::fprintf(stderr, "deepdelve: cannot open the settings in %s\n", dataDir.string().c_str());
+    std::fprintf(stderr, "deepdelve: cannot start: %s\n", problem.c_str());
     return 1;
   }
   platform::SystemWallClock wallClock;
@@ -82,6 +102,15 @@ int main(int argc, char** argv) {
   } catch (const game::GameDataError& e) {
     std::fprintf(stderr, "deepdelve: %s\n", e.what());
     return 1;
+  }
+  // So are the screens' layouts: a refused one stops the start with its file and place.
+  {
+    platform::ui::PackageLibrary& ui = platform::ui::PackageLibrary::Shared();
+    if (ui.Directory().empty()) ui.SetDirectory(game::AssetDir() / "ui");
+    if (std::string bad = ui.LoadFolder(); !bad.empty()) {
+      std::fprintf(stderr, "deepdelve: %s\n", bad.c_str());
+      return 1;
+    }
   }
 
   // The window's sound; a missing or muted audio device leaves it silent, never stops the game.
@@ -146,7 +175,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "deepdelve: the script stopped: %s\n", why.c_str());
       return 1;
     }
-    return 0;
+    return SaveOutcome(dataDir);
   }
   platform::FrameLoop loop(world);
   if (options->autoplayRuns > 0) {
@@ -162,6 +191,7 @@ int main(int argc, char** argv) {
     game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
     world.SendApplicationQuit();
     std::fputs(summary.Format().c_str(), stdout);
+    if (int saved = SaveOutcome(dataDir); saved != 0) return saved;
     return summary.stuck.empty() ? 0 : 1;
   }
   loop.RunFrames(options->frames);
@@ -171,5 +201,5 @@ int main(int argc, char** argv) {
   game::DB* db = game::DM::_ ? game::DM::_->DB() : nullptr;
   std::printf("ore tickets: %d, game state: %s, frames: %lld\n", db ? db->statusDB.OreTicket() : 0,
               gm ? StateName(gm->gameState) : "none", static_cast<long long>(loop.StepsRun()));
-  return 0;
+  return SaveOutcome(dataDir);
 }

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_limits.h"
+
 namespace dd::framework {
 
 class SDataManager;
@@ -71,7 +73,12 @@ class SDataOption final : public ISDataOption {
   std::string ToJsonText() const override { return nlohmann::json(data).dump(); }
   bool FromJsonText(const std::string& text, std::string& error) override {
     try {
-      T parsed = nlohmann::json::parse(text).template get<T>();
+      const nlohmann::json tree = nlohmann::json::parse(text);
+      if (platform::HoldsNumberBeyondIntegers(tree)) {
+        error = "a number is beyond the range of a whole number";
+        return false;
+      }
+      T parsed = tree.template get<T>();
       data = std::move(parsed);
       return true;
     } catch (const std::exception& e) {

@@ -13,14 +13,18 @@
 #include "account/net/response_reader.h"
 #include "framework/util.h"
 
-namespace {
-
+namespace dd::fuzz {
 struct Record {
   std::string name;
   int count = 0;
   std::vector<std::string> tags;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Record, name, count, tags)
+}  // namespace dd::fuzz
+
+namespace {
+
+using dd::fuzz::Record;
 
 // Fixed fuzzing keys (not the deployment's): encrypted seeds in the corpus use them.
 const std::optional<dd::account::net::EnvelopeSettings>& Settings() {

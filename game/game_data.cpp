@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,44 @@ constexpr std::array<const char*, kGradeCnt> kGradeNames{"COMMON", "UNCOMMON", "
 constexpr std::array<const char*, Enum::RSC_CNT> kRscNames{"ORE1", "ORE2", "ORE3", "ORE4", "ORE5",
                                                            "ORE6", "ORE7", "ORE8", "CRISTAL"};
 
+// Where the parser is, in the path form of the errors (".stages[2].size"), so that a value the
+// parser itself refuses can be named too.
+class JsonPath {
+ public:
+  void Event(json::parse_event_t event, const json& parsed) {
+    using E = json::parse_event_t;
+    switch (event) {
+      case E::object_start: frames_.push_back({false, {}, 0}); break;
+      case E::array_start: frames_.push_back({true, {}, 0}); break;
+      case E::key:
+        if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
+        break;
+      case E::object_end:
+      case E::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        Counted();
+        break;
+      case E::value: Counted(); break;
+    }
+  }
+  std::string Text() const {
+    std::string out;
+    for (const Frame& f : frames_) out += f.array ? "[" + std::to_string(f.count) + "]" : "." + f.key;
+    return out.empty() ? "(top level)" : out;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::string key;
+    std::size_t count;
+  };
+  void Counted() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+  }
+  std::vector<Frame> frames_;
+};
+
 // Reads values out of one file's JSON, naming the file and the path of a bad value.
 class Reader {
  public:
@@ -28,13 +68,25 @@ class Reader {
   }
 
   json Parse(const std::string& text) const {
-    try {
-      json j = json::parse(text);
+    json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_discarded()) {
       if (!j.is_object()) Fail("(top level)", "must be a JSON object");
       return j;
-    } catch (const json::parse_error& e) {
+    }
+    // Read again, following the path, to say what is wrong and where.
+    JsonPath path;
+    try {
+      j = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
+        path.Event(event, parsed);
+        return true;
+      });
+    } catch (const json::out_of_range& e) {
+      // A number the reader cannot hold (1e400, or an integer of hundreds of digits).
+      Fail(path.Text(), std::string("is a number out of range (") + e.what() + ")");
+    } catch (const json::exception& e) {
       throw GameDataError("game data " + source_ + ": not valid JSON (" + e.what() + ")");
     }
+    throw GameDataError("game data " + source_ + ": not valid JSON");
   }
 
   const json& Member(const json& obj, const std::string& path, const char* key) const {
@@ -45,6 +97,8 @@ class Reader {
 
   int Int(const json& v, const std::string& path, long long min, long long max) const {
     if (!v.is_number_integer()) Fail(path, "must be a whole number");
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(max))
+      Fail(path, "must be between " + std::to_string(min) + " and " + std::to_string(max));
     long long n = v.get<long long>();
     if (n < min || n > max) Fail(path, "must be between " + std::to_string(min) + " and " + std::to_string(max));
     return static_cast<int>(n);

@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 #include <bit>
+#include <cstdint>
+#include <string_view>
 #include <cstdlib>
 #include <limits>
 #include <pwd.h>
@@ -80,7 +84,9 @@ void SettingsStore::DeleteAll() {
 bool SettingsStore::Save() {
   std::map<std::string, Value> written;
   for (const auto& key : written_) written.emplace(key, values_.at(key));
+  saveError_.clear();
   if (!Commit(cleared_, erased_, written)) {
+    if (saveError_.empty()) saveError_ = "the save could not be written";
     Logger::Get().Warning(kTag, "save failed; " + std::to_string(written_.size() + erased_.size()) +
                                     " changed key(s) stay pending" + (cleared_ ? " after a clear" : ""));
     return false;
@@ -88,6 +94,7 @@ bool SettingsStore::Save() {
   cleared_ = false;
   erased_.clear();
   written_.clear();
+  saveError_.clear();
   return true;
 }
 
@@ -102,7 +109,10 @@ bool SettingsStore::HasPendingChanges() const { return cleared_ || !erased_.empt
 // ---- Memory backend ----------------------------------------------------------------------------
 
 bool MemorySettingsStore::Commit(bool, const std::set<std::string>&, const std::map<std::string, Value>&) {
-  if (failSaves_) return false;
+  if (failSaves_) {
+    SetSaveError(failWhy_);
+    return false;
+  }
   ++saves_;
   return true;
 }
@@ -135,6 +145,27 @@ constexpr const char* kUpsert =
 std::string ErrorText(sqlite3* db) {
   return db ? std::string(sqlite3_errmsg(db)) + " (code " + std::to_string(sqlite3_extended_errcode(db)) + ")"
             : std::string("out of memory");
+}
+
+// What a failed write means for the player, by SQLite's result code.
+std::string PlayerReason(sqlite3* db) {
+  const int code = db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM;
+  std::string why;
+  switch (code) {
+    case SQLITE_FULL: why = "the disk is full"; break;
+    case SQLITE_READONLY: why = "the data folder or the save file is read-only"; break;
+    case SQLITE_IOERR: why = "the disk could not be written"; break;
+    case SQLITE_CANTOPEN: why = "the save file cannot be opened"; break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: why = "the game is not allowed to write the save file"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: why = "another program is using the save file"; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: why = "the save file is damaged"; break;
+    case SQLITE_NOMEM: why = "the computer ran out of memory"; break;
+    default: why = "the save could not be written"; break;
+  }
+  return why + " (SQLite: " + ErrorText(db) + ")";
 }
 
 // Resets a statement and its bindings when it goes out of scope, so a failed step never leaves
@@ -188,60 +219,100 @@ struct SqliteSettingsStore::Db {
   static bool Run(sqlite3_stmt* stmt) { return sqlite3_step(stmt) == SQLITE_DONE; }
 };
 
-std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesystem::path& path) {
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesystem::path& path, std::string* error) {
   auto& log = Logger::Get();
   const std::string where = " (" + path.string() + ")";
+  // Logs the technical finding and answers null, with the player's version in `error`.
+  auto refuse = [&](const std::string& technical, const std::string& player) {
+    log.Error(kTag, technical + where);
+    if (error) *error = player;
+    return nullptr;
+  };
 
   if (path.has_parent_path()) {
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-      log.Error(kTag, "cannot create the settings folder: " + ec.message() + where);
-      return nullptr;
-    }
+    const std::filesystem::path folder = path.parent_path();
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+      return refuse("the settings folder is not a folder",
+                    "the data folder " + folder.string() + " is a file, not a folder; move it away or pick another "
+                    "folder with --data-dir");
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+      return refuse("cannot create the settings folder: " + ec.message(),
+                    "the data folder " + folder.string() + " cannot be made (" + ec.message() + ")");
   }
 
   auto db = std::make_unique<Db>();
   int rc = sqlite3_open_v2(path.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    log.Error(kTag, "cannot open the settings database: " + ErrorText(db->handle) + where);
-    return nullptr;
-  }
+  if (rc != SQLITE_OK)
+    return refuse("cannot open the settings database: " + ErrorText(db->handle),
+                  "the save file " + path.string() + " cannot be opened: " + PlayerReason(db->handle));
   sqlite3_extended_result_codes(db->handle, 1);
   sqlite3_busy_timeout(db->handle, 2000);
 
+  // A damaged or foreign file is refused and left alone: it may hold a save that can still be
+  // recovered, and nothing here overwrites it.
+  const std::string leftAlone = "; it was left as it is: move it away to start a new game, or put back a copy";
   // Rollback journal with full syncs: a commit is on disk before Save() returns, and a save cut
-  // short by a crash is rolled back from the journal at the next open. quick_check refuses a
-  // damaged file instead of loading part of it; the file itself is left alone for the user.
+  // short by a crash is rolled back from the journal at the next open.
   if (!db->Exec("PRAGMA synchronous = FULL") || !db->Exec(kSchema)) {
-    log.Error(kTag, "cannot use the settings database: " + ErrorText(db->handle) + where);
-    return nullptr;
+    const int code = sqlite3_extended_errcode(db->handle) & 0xff;
+    const std::string player = code == SQLITE_NOTADB || code == SQLITE_CORRUPT
+                                   ? "the save file " + path.string() + " is damaged or is not a save file (SQLite: " +
+                                         ErrorText(db->handle) + ")" + leftAlone
+                                   : "the save file " + path.string() + " cannot be used: " + PlayerReason(db->handle);
+    return refuse("cannot use the settings database: " + ErrorText(db->handle), player);
   }
   {
+    // quick_check answers "ok", or up to 100 rows that say what is wrong.
     sqlite3_stmt* check = nullptr;
-    bool healthy = db->Prepare("PRAGMA quick_check", &check) && sqlite3_step(check) == SQLITE_ROW &&
-                   ColumnText(check, 0) == "ok";
+    std::string findings;
+    bool healthy = false;
+    if (db->Prepare("PRAGMA quick_check", &check)) {
+      int step;
+      int rows = 0;
+      while ((step = sqlite3_step(check)) == SQLITE_ROW) {
+        std::string row = ColumnText(check, 0);
+        for (char& c : row)
+          if (c == '\n' || c == '\r') c = ' ';
+        if (rows == 0 && row == "ok") healthy = true;
+        if (row != "ok" && rows < 5) findings += (findings.empty() ? "" : "; ") + row;
+        ++rows;
+      }
+      if (step != SQLITE_DONE) {
+        healthy = false;
+        findings += (findings.empty() ? "" : "; ") + ErrorText(db->handle);
+      }
+    } else {
+      findings = ErrorText(db->handle);
+    }
     sqlite3_finalize(check);
     if (!healthy) {
-      log.Error(kTag, "the settings database is damaged: " + ErrorText(db->handle) + where);
-      return nullptr;
+      if (findings.empty()) findings = "no answer from the integrity check";
+      return refuse("the settings database is damaged: " + findings,
+                    "the save file " + path.string() + " is damaged (SQLite found: " + findings + ")" + leftAlone);
     }
   }
   if (!db->Prepare(kSelectAll, &db->selectAll) || !db->Prepare(kDeleteAll, &db->deleteAll) ||
-      !db->Prepare(kDeleteOne, &db->deleteOne) || !db->Prepare(kUpsert, &db->upsert)) {
-    log.Error(kTag, "the settings database has an unexpected layout: " + ErrorText(db->handle) + where);
-    return nullptr;
-  }
+      !db->Prepare(kDeleteOne, &db->deleteOne) || !db->Prepare(kUpsert, &db->upsert))
+    return refuse("the settings database has an unexpected layout: " + ErrorText(db->handle),
+                  "the save file " + path.string() + " was written by another program (SQLite: " +
+                      ErrorText(db->handle) + ")" + leftAlone);
   if (sqlite3_db_readonly(db->handle, "main") == 1)
     log.Warning(kTag, "the settings database is read-only; saves will fail" + where);
 
   std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(path, std::move(db)));
-  if (!store->LoadAll()) return nullptr;
+  if (!store->LoadAll()) {
+    if (error) *error = "the save file " + path.string() + " cannot be read (SQLite: " + ErrorText(store->db_->handle) + ")" + leftAlone;
+    return nullptr;
+  }
   return store;
 }
 
 SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path path, std::unique_ptr<Db> db)
-    : path_(std::move(path)), db_(std::move(db)) {}
+    : path_(std::move(path)), db_(std::move(db)) {
+  if (const char* trace = std::getenv(kCommitTraceEnvVar); trace != nullptr && *trace != '\0') trace_ = trace;
+}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
   if (HasPendingChanges()) Logger::Get().Debug(kTag, "closing with unsaved changes; they are dropped");
@@ -265,7 +336,12 @@ bool SqliteSettingsStore::LoadAll() {
     } else if (kind == kKindText && sqlite3_column_type(stmt, 3) != SQLITE_NULL) {
       LoadValue(key, ColumnText(stmt, 3));
     } else {
-      ++skipped;  // written by something else; left in the file until overwritten or cleared
+      // Written by something else; left in the file until overwritten or cleared, and listed so
+      // that the owner of the key can keep a copy before it writes the key anew.
+      ++skipped;
+      const char* raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+      if (raw == nullptr) raw = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      LoadUnreadable(key, raw ? std::string(raw) : std::string());
     }
   }
   if (rc != SQLITE_DONE) {
@@ -277,13 +353,49 @@ bool SqliteSettingsStore::LoadAll() {
   return true;
 }
 
+namespace {
+
+// FNV-1a, 64 bits: a short fingerprint of a value for the commit trace.
+std::uint64_t Fingerprint(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// One line appended to the commit trace file in one write, so that a process killed at any
+// moment leaves whole lines only.
+void TraceLine(const std::string& file, const std::string& line) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  (void)!write(fd, text.data(), text.size());
+  close(fd);
+}
+
+}  // namespace
+
 bool SqliteSettingsStore::Commit(bool cleared, const std::set<std::string>& erased,
                                  const std::map<std::string, Value>& written) {
   if (!cleared && erased.empty() && written.empty()) return true;
+  if (!trace_.empty()) {
+    // "begin" and the fingerprint of each text written, before the transaction starts.
+    std::string line = "begin";
+    for (const auto& [key, value] : written)
+      if (const auto* text = std::get_if<std::string>(&value))
+        line += " " + std::to_string(Fingerprint(key)) + ":" + std::to_string(Fingerprint(*text));
+    TraceLine(trace_, line);
+  }
+  const bool ok = CommitNow(cleared, erased, written);
+  if (!trace_.empty()) TraceLine(trace_, ok ? "commit" : "rollback");
+  return ok;
+}
 
+bool SqliteSettingsStore::CommitNow(bool cleared, const std::set<std::string>& erased,
+                                    const std::map<std::string, Value>& written) {
   // IMMEDIATE takes the write lock up front, so the transaction cannot fail half-way for lack
   // of it.
   if (!db_->Exec("BEGIN IMMEDIATE")) {
+    SetSaveError(PlayerReason(db_->handle));
     Logger::Get().Error(kTag, "cannot start saving the settings: " + ErrorText(db_->handle));
     return false;
   }
@@ -317,6 +429,7 @@ bool SqliteSettingsStore::Commit(bool cleared, const std::set<std::string>& eras
 
   if (!ok) {
     // Log before the rollback replaces the error message. Values never reach the log.
+    SetSaveError(PlayerReason(db_->handle));
     Logger::Get().Error(kTag, "saving the settings failed; nothing was written: " + ErrorText(db_->handle));
     if (!sqlite3_get_autocommit(db_->handle)) db_->Exec("ROLLBACK");
   }

@@ -5,6 +5,15 @@
 
 namespace dd::account::net {
 
+std::optional<std::string> DumpJson(const nlohmann::json& j) {
+  try {
+    return j.dump();
+  } catch (const nlohmann::json::exception&) {
+    // A text that is not valid UTF-8; which one is not logged, since records carry passwords.
+    return std::nullopt;
+  }
+}
+
 void WriteRequestBase(nlohmann::json& j, const LoginNetRequestDataBase& base) {
   j["basic"] = base.basic;
   j["user_id"] = base.user_id;
@@ -17,7 +26,9 @@ std::string SignEnvelope(const std::string& signKey, const std::string& cipherte
 std::optional<SealedParameters> SealParameters(const nlohmann::json& parameters, const EnvelopeSettings& settings,
                                                std::int64_t nowMillis) {
   std::string iv = AESHelper::GenerateIV(16);
-  auto c = AESHelper::Encrypt(parameters.dump(), settings.aesKey, iv);
+  std::optional<std::string> text = DumpJson(parameters);
+  if (!text) return std::nullopt;
+  auto c = AESHelper::Encrypt(*text, settings.aesKey, iv);
   auto k = RSAEncryption::Encrypt(iv, settings.publicKeyXml);
   if (!c || !k) return std::nullopt;
   SealedParameters out;
@@ -34,7 +45,9 @@ EncryptionData PlainEnvelope(nlohmann::json record, int productId, const std::st
     if (!loginId.empty()) record["user_id"] = loginId;
   }
   nlohmann::json envelope = {{"requestData", std::move(record)}, {"request_data", ""}, {"sign", ""}, {"timestamp", 0}};
-  return EncryptionData{envelope.dump(), "", "", ""};
+  std::optional<std::string> body = DumpJson(envelope);
+  // An empty body is no envelope: the sender answers it as a failed request.
+  return EncryptionData{body ? std::move(*body) : std::string(), "", "", ""};
 }
 
 std::optional<EncryptionData> EncryptedEnvelope(nlohmann::json parameters, const std::string& headerJson,
@@ -48,7 +61,9 @@ std::optional<EncryptionData> EncryptedEnvelope(nlohmann::json parameters, const
   if (!sealed) return std::nullopt;
   nlohmann::json envelope = {
       {"requestData", ""}, {"request_data", sealed->ciphertext}, {"sign", ""}, {"timestamp", nowMillis}};
-  return EncryptionData{envelope.dump(), sealed->rsaKey, sealed->sign, sealed->timestamp};
+  std::optional<std::string> body = DumpJson(envelope);
+  if (!body) return std::nullopt;
+  return EncryptionData{std::move(*body), sealed->rsaKey, sealed->sign, sealed->timestamp};
 }
 
 }  // namespace dd::account::net

@@ -55,12 +55,17 @@ struct SealedParameters {
 // The request signature: upper-case MD5 of salt + ciphertext + salt + timestamp + salt.
 std::string SignEnvelope(const std::string& signKey, const std::string& ciphertext, const std::string& timestamp);
 
-// Encrypts parameters under a fresh IV; nothing when the settings' key cannot be used.
+// Encrypts parameters under a fresh IV; nothing when the settings' key cannot be used or a
+// text in the parameters is not valid UTF-8.
 std::optional<SealedParameters> SealParameters(const nlohmann::json& parameters, const EnvelopeSettings& settings,
                                                std::int64_t nowMillis);
 
+// The JSON text of a tree; nothing when a text in it is not valid UTF-8.
+std::optional<std::string> DumpJson(const nlohmann::json& j);
+
 // The plain envelope of a record given as JSON (an object): sets "basic" and, when a login id
-// is known, "user_id". A null record travels as null.
+// is known, "user_id". A null record travels as null. A record holding a text that is not
+// valid UTF-8 gives an empty body, which the sender answers as a failed request.
 EncryptionData PlainEnvelope(nlohmann::json record, int productId, const std::string& loginId);
 
 // The plain envelope of a typed record with a to_json conversion and the base fields.

@@ -47,7 +47,7 @@ void NetClient::PostForm(const std::string& url, const nlohmann::json& parameter
   std::optional<SealedParameters> sealed;
   if (settings) sealed = SealParameters(parameter, *settings, LocalTimeSpan());
   if (!sealed) {
-    framework::Util::LogWarning("NetClient", url, "no usable envelope settings");
+    framework::Util::LogWarning("NetClient", url, "not sent: no usable envelope settings, or a text that is not UTF-8");
     bridge::Loom::QueueOnMainThread([done = std::move(done)] { done(std::nullopt); });
     return;
   }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/net/request_sender.h"
+#include "platform/json_limits.h"
 
 namespace dd::account::net {
 
@@ -72,7 +73,7 @@ class NetClient {
           if (!resp) return;
           if (payload) {
             auto j = nlohmann::json::parse(*payload, nullptr, false);
-            if (!j.is_discarded()) {
+            if (!j.is_discarded() && !platform::HoldsNumberBeyondIntegers(j)) {
               try {
                 T result = j.get<T>();
                 resp(true, std::move(result));

@@ -59,10 +59,17 @@ platform::Routine RequestSender::DoSendRequest(std::string url, EncryptionData d
   if (tipsShown) status->showWaiting();
 
   auto pending = std::make_shared<Pending>();
-  Send(BuildRequest(url, data, timeoutSeconds), [pending](SendOutcome o) {
-    pending->outcome = std::move(o);
+  if (data.strData.empty()) {
+    // The envelope could not be built (a text that is not valid UTF-8): nothing is sent, and
+    // the request ends as one that got no answer.
+    framework::Util::LogWarning("NetRequest", "not sent: the request could not be written", url);
     pending->done = true;
-  });
+  } else {
+    Send(BuildRequest(url, data, timeoutSeconds), [pending](SendOutcome o) {
+      pending->outcome = std::move(o);
+      pending->done = true;
+    });
+  }
   // The condition holds a plain pointer: the frame keeps `pending` alive, and g++ 12 mishandles
   // non-trivial captures in a temporary awaited object.
   Pending* waiting = pending.get();

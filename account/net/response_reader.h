@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/net/envelope_settings.h"
+#include "platform/json_limits.h"
 
 namespace dd::account::net {
 
@@ -57,6 +58,9 @@ void LogResponseFailure(const std::string& what);
 namespace detail {
 template <typename T>
 std::optional<T> Convert(const nlohmann::json& j) {
+  // A number no integer member can hold makes the payload unreadable (its conversion would be
+  // undefined, not an exception).
+  if (platform::HoldsNumberBeyondIntegers(j)) return std::nullopt;
   try {
     return j.get<T>();
   } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include "game/miner_debug.h"
 #include "game/numeric.h"
 #include "game/save/db_json.h"
+#include "game/save/save_warning.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
@@ -31,38 +32,113 @@ void DM::OnDestroy() {
   if (_ == this) _ = nullptr;
 }
 
+std::string DM::FreeBackupKey(const std::string& prefix) const {
+  platform::SettingsStore& store = world().settings();
+  // Whole seconds, then a count for more backups within the same second.
+  const std::string base = prefix + std::to_string(world().wallClock().UnixSeconds());
+  std::string key = base;
+  for (int n = 2; store.HasKey(key) || store.UnreadableValues().count(key) != 0; ++n) key = base + "-" + std::to_string(n);
+  return key;
+}
+
+std::string DM::KeepBackup(const std::string& prefix, const std::string& text) {
+  platform::SettingsStore& store = world().settings();
+  std::string key = FreeBackupKey(prefix);
+  store.SetString(key, text);
+  // When this fails the backup stays pending and goes out with the next save that succeeds,
+  // before or with the record that replaces the text.
+  if (!store.Save()) platform::Logger::Get().Error("save", "the backup \"" + key + "\" is not written yet: " + store.LastSaveError());
+  return key;
+}
+
 std::unique_ptr<game::DB> DM::Load() {
   platform::SettingsStore& store = world().settings();
-  if (!store.HasKey(kDbStoreKey)) return nullptr;
+  if (!store.HasKey(kDbStoreKey)) {
+    // A "DB" row the store could not read (another kind of value) is a save all the same: keep
+    // what it holds before a new game writes over it.
+    if (auto odd = store.UnreadableValues().find(kDbStoreKey); odd != store.UnreadableValues().end()) {
+      std::string key = KeepBackup(kCorruptBackupPrefix, odd->second);
+      platform::Logger::Get().Warning(
+          "save", "the stored save is not a text; what it held was kept under \"" + key + "\" and a new game starts");
+    }
+    return nullptr;
+  }
   std::string text = store.GetString(kDbStoreKey);
   if (text.empty()) return nullptr;
   MinerDebug::Log("DM.Load: " + text);
   DbParseResult parsed = ParseDbJson(text);
   if (!parsed.ok) {
     // Keep the unreadable text where a person can recover it, and start a new game.
-    std::string backupKey = kCorruptBackupPrefix + std::to_string(world().wallClock().UnixSeconds());
-    store.SetString(backupKey, text);
-    store.Save();
+    std::string key = KeepBackup(kCorruptBackupPrefix, text);
     platform::Logger::Get().Warning(
-        "save", "the stored save could not be read (" + parsed.error + "); it was kept under \"" + backupKey +
+        "save", "the stored save could not be read (" + parsed.error + "); it was kept under \"" + key +
                     "\" and a new game starts");
     return nullptr;
+  }
+  game::DB fresh;
+  fresh.Init(isPC);
+  const std::vector<std::string> unusual = UnusualShapes(text, fresh);
+  // The next save writes the ignored members' defaults: keep the text as it was first. What no
+  // game writes is played and saved as it is, so one copy of the text where it was first seen
+  // is enough (one a start would fill the store).
+  bool kept = false;
+  for (const std::string& k : store.Keys()) kept = kept || k.rfind(kPartlyReadBackupPrefix, 0) == 0;
+  if (parsed.ignoredMembers > 0 || (!unusual.empty() && !kept)) {
+    std::string key = KeepBackup(kPartlyReadBackupPrefix, text);
+    if (parsed.ignoredMembers > 0)
+      platform::Logger::Get().Warning("save", std::to_string(parsed.ignoredMembers) +
+                                                  " member(s) of the stored save could not be read and start from "
+                                                  "their defaults; the text as it was is kept under \"" + key + "\"");
+    std::string list;
+    for (std::size_t i = 0; i < unusual.size() && i < 10; ++i) list += (i ? "; " : "") + unusual[i];
+    if (unusual.size() > 10) list += "; and " + std::to_string(unusual.size() - 10) + " more";
+    if (!unusual.empty())
+      platform::Logger::Get().Warning("save", "the stored save holds what no game writes (" + list +
+                                                  "); it is played as it is, and the text as it was is kept under \"" +
+                                                  key + "\"");
+  } else if (!unusual.empty()) {
+    platform::Logger::Get().Warning("save", "the stored save still holds what no game writes (" + unusual.front() +
+                                                (unusual.size() > 1 ? "; and more" : "") +
+                                                "); a copy from when it was first seen is kept");
   }
   return std::make_unique<game::DB>(std::move(parsed.db));
 }
 
-void DM::Save() {
-  if (!db_ || storeErased_) return;
+bool DM::Save() {
+  if (!db_ || storeErased_) return true;
   platform::SettingsStore& store = world().settings();
-  // The store keeps ints in 32 bits: the time saturates rather than wraps.
-  store.SetInt(kPassedTimeStoreKey, SaturateToInt(world().wallClock().UnixSeconds()));
+  const std::int64_t now = world().wallClock().UnixSeconds();
+  // The store keeps ints in 32 bits: the time saturates rather than wraps, and the companion
+  // text keeps it whole.
+  store.SetInt(kPassedTimeStoreKey, SaturateToInt(now));
+  store.SetString(kPassedTime64StoreKey, std::to_string(now));
   if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);
   std::string text = DbToJsonText(*db_);
   store.SetString(kDbStoreKey, text);
-  if (!store.Save()) platform::Logger::Get().Error("save", "the save could not be written; it stays pending");
   ++saves_;
+  const bool ok = store.Save();
+  if (!ok) {
+    ++failedSaves_;
+    const bool first = saveError_.empty();
+    saveError_ = store.LastSaveError();
+    // Once, and again when the reason changes; the retries stay quiet.
+    if (first || saveError_ != shownError_) {
+      platform::Logger::Get().Error("save", "the game could not be saved: " + saveError_ +
+                                                "; every change stays pending and saving is tried again");
+      shownError_ = saveError_;
+      ShowSaveWarning(world(), saveError_);
+    }
+    if (!retry_.IsRunning() && !duplicate_) retry_ = StartRoutine(CoRetrySave(), "DM.CoRetrySave");
+  } else if (!saveError_.empty()) {
+    platform::Logger::Get().Warning("save", "the game is saved again after " + std::to_string(failedSaves_) +
+                                                " failed save(s)");
+    saveError_.clear();
+    shownError_.clear();
+    HideSaveWarning(world());
+  }
   MinerDebug::Log(std::string("DM.Save: key ") + kDbStoreKey + " exists=" + (store.HasKey(kDbStoreKey) ? "true" : "false") +
                   " " + text);
+  return ok;
 }
 
 void DM::Reset() {
@@ -70,6 +146,7 @@ void DM::Reset() {
   // Only the game's keys: the account and payment records of the shell stay.
   store.DeleteKey(kDbStoreKey);
   store.DeleteKey(kPassedTimeStoreKey);
+  store.DeleteKey(kPassedTime64StoreKey);
   MinerDebug::Log(std::string("DM.Reset: key ") + kDbStoreKey + " exists=" + (store.HasKey(kDbStoreKey) ? "true" : "false"));
   db_ = std::make_unique<game::DB>();
   db_->Init(isPC);
@@ -92,6 +169,15 @@ platform::Routine DM::CoAutoSave() {
   while (true) {
     co_await platform::WaitForSecondsRealtime(kAutoSaveSeconds);
     Save();
+  }
+}
+
+platform::Routine DM::CoRetrySave() {
+  // While saves fail they are tried again sooner, so the pending changes reach the disk as soon
+  // as it has room again.
+  while (SaveFailing()) {
+    co_await platform::WaitForSecondsRealtime(kRetrySeconds);
+    if (SaveFailing()) Save();
   }
 }
 

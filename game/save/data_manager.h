@@ -17,8 +17,13 @@ class DM : public platform::Component {
 
   // Seconds of real time between two automatic saves.
   static constexpr double kAutoSaveSeconds = 30.0;
+  // While saves fail, they are tried again this often.
+  static constexpr double kRetrySeconds = 5.0;
   // Prefix of the key under which an unreadable save text is kept.
   static constexpr const char* kCorruptBackupPrefix = "DB.unreadable.";
+  // Prefix of the key under which a save text is kept whose members were partly ignored at load
+  // (a wrong type, a number out of range), before the next save writes their defaults.
+  static constexpr const char* kPartlyReadBackupPrefix = "DB.partly-read.";
 
   DM(bool isDebugMode = false, bool isPC = true) : IsDebugMode(isDebugMode), isPC(isPC) {}
 
@@ -29,11 +34,19 @@ class DM : public platform::Component {
   bool IsDebugMode;
   bool isPC;
 
-  // The stored record, or null when the store holds no save. An unreadable save text is kept
-  // under a backup key (nothing is erased) and also gives null.
+  // The stored record, or null when the store holds no save. An unreadable save text (or a
+  // "DB" row of a kind the store cannot read) is kept under a backup key (nothing is erased)
+  // and also gives null. A text read with members ignored is kept under a backup key too, and
+  // its record is returned.
   std::unique_ptr<game::DB> Load();
   // Writes the last-save time and the record, and commits the store. No-op before loading.
-  void Save();
+  // False when the store could not be written: the changes stay pending in the store, the
+  // window shows a warning until a save succeeds, and saves are retried every kRetrySeconds.
+  bool Save();
+  // Whether the last save failed, and why in a player's words.
+  bool SaveFailing() const { return !saveError_.empty(); }
+  const std::string& SaveError() const { return saveError_; }
+  int FailedSaveCount() const { return failedSaves_; }
   // Starts a new game: erases the game's own keys (the shell's records stay) and creates a
   // fresh record with its defaults.
   void Reset();
@@ -55,11 +68,20 @@ class DM : public platform::Component {
 
  private:
   platform::Routine CoAutoSave();
+  platform::Routine CoRetrySave();
+  // A key under `prefix` that the store does not hold yet.
+  std::string FreeBackupKey(const std::string& prefix) const;
+  // Keeps `text` under a fresh backup key and commits it; answers the key.
+  std::string KeepBackup(const std::string& prefix, const std::string& text);
 
   std::unique_ptr<game::DB> db_;
   bool duplicate_ = false;
   bool storeErased_ = false;
   int saves_ = 0;
+  int failedSaves_ = 0;
+  std::string saveError_;
+  std::string shownError_;
+  platform::RoutineHandle retry_;
 };
 
 }  // namespace dd::game

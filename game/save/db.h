@@ -10,6 +10,9 @@ namespace dd::game {
 // Settings-store keys of the save.
 inline constexpr const char* kDbStoreKey = "DB";                  // the whole DB as JSON text
 inline constexpr const char* kPassedTimeStoreKey = "PASSEDTIME";  // Unix seconds of the last save
+// The same time as decimal text, in 64 bits: the int key saturates in January 2038. Readers
+// prefer it while it agrees with the int key (see AutoMiningDB::GetPassedSecData).
+inline constexpr const char* kPassedTime64StoreKey = "PASSEDTIME64";
 
 struct DB {
   int languageIdx = 0;

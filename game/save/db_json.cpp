@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <set>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -277,6 +278,55 @@ int DbFromJson(const nlohmann::ordered_json& tree, DB& db) {
   ReadContext ctx;
   ReadValue(tree, db, ctx);
   return ctx.Ignored();
+}
+
+namespace {
+
+// The counts that the item operations keep at or above 0 (the skill potion, light stone and
+// time potion path of the inventory setter is allowed below, and the fame level is stored as
+// given, so those are not listed).
+bool IsFlooredCount(std::string_view record, std::string_view member) {
+  static const std::set<std::string_view> kCounts{"rscArr",    "matArr",      "msrArr",   "oreTicket", "redTicket",
+                                                  "oreChest",  "treasureChest", "mushBox1", "mushBox2",  "mushBox3",
+                                                  "goldCoin",  "fame",        "goldPoint"};
+  return record == "statusDB" && kCounts.count(member) != 0;
+}
+
+void CompareShapes(const Json& text, const Json& fresh, const std::string& path, std::string_view record,
+                   std::vector<std::string>& out) {
+  for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+    const auto found = text.find(it.key());
+    if (found == text.end()) continue;
+    const std::string at = path.empty() ? it.key() : path + "." + it.key();
+    const std::string_view inRecord = path.empty() ? std::string_view(it.key()) : record;
+    const Json& want = it.value();
+    const Json& have = *found;
+    if (want.is_object() && have.is_object()) {
+      CompareShapes(have, want, at, inRecord, out);
+    } else if (want.is_array() && have.is_array()) {
+      if (!want.empty() && have.size() != want.size())
+        out.push_back(at + " has " + std::to_string(have.size()) + " entries, a game has " + std::to_string(want.size()));
+      const bool counts = IsFlooredCount(record, it.key());
+      for (std::size_t i = 0; i < have.size() && i < want.size(); ++i) {
+        if (want[i].is_object() && have[i].is_object()) CompareShapes(have[i], want[i], at + "[" + std::to_string(i) + "]", inRecord, out);
+        else if (counts && have[i].is_number_integer() && have[i].get<std::int64_t>() < 0)
+          out.push_back(at + "[" + std::to_string(i) + "] is a negative count");
+      }
+    } else if (IsFlooredCount(record, it.key()) && have.is_number_integer() && !have.is_number_unsigned() &&
+               have.get<std::int64_t>() < 0) {
+      out.push_back(at + " is a negative count");
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> UnusualShapes(const std::string& text, const DB& fresh) {
+  std::vector<std::string> out;
+  const Json tree = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!tree.is_object()) return out;
+  CompareShapes(tree, DbToJson(fresh), "", "", out);
+  return out;
 }
 
 DbParseResult ParseDbJson(const std::string& text) {

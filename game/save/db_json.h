@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,12 @@ std::string DbToJsonText(const DB& db);
 // Reads a save text. Text that is not JSON, or not a JSON object, is refused (ok false);
 // unknown members are ignored. Never throws.
 DbParseResult ParseDbJson(const std::string& text);
+// What a readable save text holds that no game writes, compared with a new game's record
+// `fresh`: a fixed-length array (one whose new-game value is not empty) of another length, and a
+// negative count of an item whose count never goes below 0. Each entry names the member
+// ("stageDB.isUnlockArr has 0 entries, a game has 8"). Members absent from the text are not
+// listed (older saves lack them). The record is read as it is all the same.
+std::vector<std::string> UnusualShapes(const std::string& text, const DB& fresh);
 // Fills `db` from a tree holding a JSON object; returns the number of ignored members.
 int DbFromJson(const nlohmann::ordered_json& tree, DB& db);
 

@@ -1,5 +1,8 @@
 // New-game defaults of the save records and their small helpers.
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <system_error>
 
 #include "game/numeric.h"
 #include "game/save/db.h"
@@ -109,9 +112,28 @@ void AutoMiningDB::Init() {
   saveDts[ToInt(Enum::RSC::CRISTAL)].IsUnlock = true;
 }
 
+namespace {
+
+// Unix seconds of the last save, `nowSec` when none is stored.
+std::int64_t LastSaveSeconds(const platform::SettingsStore& store, std::int64_t nowSec) {
+  if (!store.HasKey(kPassedTimeStoreKey)) return nowSec;
+  const std::int32_t stored = store.GetInt(kPassedTimeStoreKey, SaturateToInt(nowSec));
+  // The 64-bit companion counts while the int key says the same time, or has saturated at its
+  // top; an int key that says another time was written without the companion (by an older
+  // version of the game) and is the newer of the two.
+  const std::string wide = store.GetString(kPassedTime64StoreKey);
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(wide.data(), wide.data() + wide.size(), value);
+  const bool readable = !wide.empty() && ec == std::errc() && end == wide.data() + wide.size();
+  if (readable && SaturateToInt(value) == stored) return value;
+  return stored;
+}
+
+}  // namespace
+
 std::int64_t AutoMiningDB::GetPassedSecData(const platform::SettingsStore& store, std::int64_t nowSec) {
   if (!store.HasKey(kPassedTimeStoreKey)) return 0;
-  return nowSec - static_cast<std::int64_t>(store.GetInt(kPassedTimeStoreKey, SaturateToInt(nowSec)));
+  return nowSec - LastSaveSeconds(store, nowSec);
 }
 
 void TranscendDB::Init() {

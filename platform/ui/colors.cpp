@@ -18,8 +18,10 @@ std::string Lower(std::string_view s) {
 
 constexpr Color Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
-std::map<std::string, Color, std::less<>>& Names() {
-  static std::map<std::string, Color, std::less<>> names{
+using NameMap = std::map<std::string, Color, std::less<>>;
+
+NameMap BuiltInNames() {
+  return NameMap{
       {"white", Rgb(255, 255, 255)}, {"black", Rgb(0, 0, 0)},        {"red", Rgb(235, 64, 52)},
       {"green", Rgb(76, 196, 92)},   {"blue", Rgb(64, 128, 240)},     {"yellow", Rgb(255, 221, 64)},
       {"orange", Rgb(255, 150, 40)}, {"purple", Rgb(160, 90, 220)},   {"cyan", Rgb(64, 220, 230)},
@@ -28,6 +30,10 @@ std::map<std::string, Color, std::less<>>& Names() {
       {"gold", Rgb(255, 200, 50)},   {"silver", Rgb(200, 205, 215)},  {"pink", Rgb(255, 140, 190)},
       {"clear", Color::Clear()},
   };
+}
+
+NameMap& Names() {
+  static NameMap names = BuiltInNames();
   return names;
 }
 
@@ -39,6 +45,8 @@ int Hex(char c) {
 }
 
 }  // namespace
+
+void ResetColorNames() { Names() = BuiltInNames(); }
 
 std::optional<Color> ParseColor(std::string_view text) {
   if (text.empty()) return std::nullopt;

@@ -15,6 +15,8 @@ namespace dd::platform::ui {
 std::optional<Color> ParseColor(std::string_view text);
 // Adds or replaces a colour name (the game's palette, read from the main thread only).
 void RegisterColorName(std::string_view name, Color color);
+// Forgets every registered name: only the built-in ones stay (tests and fuzzing).
+void ResetColorNames();
 // "#rrggbbaa".
 std::string ColorToHex(Color c);
 

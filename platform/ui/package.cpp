@@ -2,6 +2,10 @@
 #include "platform/ui/package.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -23,6 +27,17 @@ namespace dd::platform::ui {
 namespace {
 
 using json = nlohmann::json;
+
+// Bounds of the numbers a file may give: far above anything a screen needs, low enough that
+// no setting can make the loader or the layout run out of time or memory.
+constexpr double kMaxNumber = 1e6;
+constexpr int kMaxSortingOrder = 1'000'000;
+constexpr int kMaxColumns = 64;
+constexpr int kMaxRows = 1000;
+constexpr int kMaxTextLength = 100'000;
+constexpr int kMaxListCount = 1000;
+// The most nodes one component may expand to, its references and list items included.
+constexpr std::uint64_t kMaxComponentNodes = 20'000;
 
 // A malformed file; the message names the place in the file.
 struct LoadError : std::runtime_error {
@@ -107,11 +122,17 @@ bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
 
 float Num(const json& j, const std::string& where) {
   if (!j.is_number()) Fail(where, "expected a number");
-  return j.get<float>();
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= kMaxNumber)) Fail(where, "is out of range (at most 1000000 either way)");
+  return static_cast<float>(d);
 }
 
 int Int(const json& j, const std::string& where) {
   if (!j.is_number_integer()) Fail(where, "expected a whole number");
+  if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                             : (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                j.get<std::int64_t>() > std::numeric_limits<int>::max()))
+    Fail(where, "is out of range");
   return j.get<int>();
 }
 
@@ -128,15 +149,28 @@ std::string Str(const json& j, const std::string& where) {
 // [x, y], or one number for both.
 Vec2 Pair(const json& j, const std::string& where) {
   if (j.is_number()) {
-    float v = j.get<float>();
+    float v = Num(j, where);
     return {v, v};
   }
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) Fail(where, "expected [x, y]");
-  return {j[0].get<float>(), j[1].get<float>()};
+  return {Num(j[0], where), Num(j[1], where)};
+}
+
+// The colour names of the file being read: they are seen by the rest of that file, and by
+// everything else only once the file is accepted.
+const std::vector<std::pair<std::string, Color>>* gFileColors = nullptr;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 Color ColorValue(const json& j, const std::string& where) {
   std::string s = Str(j, where);
+  if (gFileColors != nullptr)
+    for (auto it = gFileColors->rbegin(); it != gFileColors->rend(); ++it)
+      if (SameName(it->first, s)) return it->second;
   auto c = ParseColor(s);
   if (!c) Fail(where, "unknown colour '" + s + "'");
   return *c;
@@ -203,8 +237,8 @@ Placement ParseRect(const json& j, const std::string& where) {
     } else if (a.is_array() && a.size() == 4) {
       for (const auto& v : a)
         if (!v.is_number()) Fail(where + ".anchor", "expected [minX, minY, maxX, maxY]");
-      t.anchorMin = {a[0].get<float>(), a[1].get<float>()};
-      t.anchorMax = {a[2].get<float>(), a[3].get<float>()};
+      t.anchorMin = {Num(a[0], where + ".anchor"), Num(a[1], where + ".anchor")};
+      t.anchorMax = {Num(a[2], where + ".anchor"), Num(a[3], where + ".anchor")};
       t.pivot = {0.5f, 0.5f};
     } else {
       Fail(where + ".anchor", "expected a preset name or [minX, minY, maxX, maxY]");
@@ -226,7 +260,7 @@ Placement ParseRect(const json& j, const std::string& where) {
     float l, tp, r, b;
     std::string w = where + ".margin";
     if (m.is_number()) {
-      l = tp = r = b = m.get<float>();
+      l = tp = r = b = Num(m, w);
     } else if (m.is_array() && m.size() == 2) {
       l = r = Num(m[0], w);
       tp = b = Num(m[1], w);
@@ -343,8 +377,11 @@ class FileParser {
     auto boolean = [&](const char* k, std::optional<bool>& out) {
       if (j.contains(k)) out = Bool(j[k], at + "." + k);
     };
-    auto integer = [&](const char* k, std::optional<int>& out) {
-      if (j.contains(k)) out = Int(j[k], at + "." + k);
+    auto integer = [&](const char* k, std::optional<int>& out, int min, int max) {
+      if (!j.contains(k)) return;
+      out = Int(j[k], at + "." + k);
+      if (*out < min || *out > max)
+        Fail(at + "." + k, "must be between " + std::to_string(min) + " and " + std::to_string(max));
     };
     auto number = [&](const char* k, std::optional<float>& out) {
       if (j.contains(k)) out = Num(j[k], at + "." + k);
@@ -356,8 +393,10 @@ class FileParser {
     boolean("fillVertical", n.fillVertical), boolean("flipX", n.flipX), boolean("flipY", n.flipY);
     boolean("keepAspect", n.keepAspect), boolean("on", n.on), boolean("password", n.password);
     boolean("closes", n.closes);
-    integer("sortingOrder", n.sortingOrder), integer("columns", n.columns), integer("maxLength", n.maxLength);
-    integer("rows", n.rows), integer("count", n.count), integer("selected", n.selected);
+    integer("sortingOrder", n.sortingOrder, -kMaxSortingOrder, kMaxSortingOrder);
+    integer("columns", n.columns, 1, kMaxColumns), integer("maxLength", n.maxLength, 0, kMaxTextLength);
+    integer("rows", n.rows, 1, kMaxRows), integer("count", n.count, 0, kMaxListCount);
+    integer("selected", n.selected, -1, kMaxRows * 1000);
     number("alpha", n.alpha), number("fillAmount", n.fillAmount), number("value", n.value), number("min", n.min);
     number("max", n.max), number("spacing", n.spacing), number("padding", n.padding);
     if (j.contains("items")) n.items = StrList(j["items"], at + ".items");
@@ -498,6 +537,19 @@ const Package* PackageLibrary::Load(const std::string& name) {
   return LoadFromText(name, ss.str());
 }
 
+std::string PackageLibrary::LoadFolder() {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  if (ec) return "UI packages: cannot read the folder " + directory_.string() + " (" + ec.message() + ")";
+  // Name order, so that the same files give the same first error on every machine.
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names)
+    if (Load(n) == nullptr) return lastError_;
+  return {};
+}
+
 const Package* PackageLibrary::LoadFromText(const std::string& name, std::string_view text) {
   const std::string file = name + ".json";
   try {
@@ -508,11 +560,17 @@ const Package* PackageLibrary::LoadFromText(const std::string& name, std::string
         Fail(file + ": " + key, "unknown package setting");
     if (j.contains("package") && Str(j["package"], file + ": package") != name)
       Fail(file + ": package", "names '" + j["package"].get<std::string>() + "', not '" + name + "'");
+    // Colour names take effect only once the whole file is accepted.
+    std::vector<std::pair<std::string, Color>> colors;
+    struct FileColors {
+      explicit FileColors(const std::vector<std::pair<std::string, Color>>& c) { gFileColors = &c; }
+      ~FileColors() { gFileColors = nullptr; }
+    } fileColors(colors);
     if (j.contains("colors")) {
       const json& cs = j["colors"];
       if (!cs.is_object()) Fail(file + ": colors", "expected colours by name");
       for (const auto& [cname, v] : cs.items())
-        if (!IsComment(cname)) RegisterColorName(cname, ColorValue(v, file + ": colors." + cname));
+        if (!IsComment(cname)) colors.emplace_back(cname, ColorValue(v, file + ": colors." + cname));
     }
     std::map<std::string, StylePatch> classes, defaults;
     if (j.contains("styles")) {
@@ -545,6 +603,8 @@ const Package* PackageLibrary::LoadFromText(const std::string& name, std::string
       for (const NodeSpec& c : n.children) check(c);
     };
     for (const auto& [res, node] : impl->components) check(node);
+    CheckReferences(name, *impl);
+    for (const auto& [cname, color] : colors) RegisterColorName(cname, color);
     packages_[name] = std::unique_ptr<Package>(new Package(name, std::move(impl)));
     lastError_.clear();
     return packages_[name].get();
@@ -555,6 +615,78 @@ const Package* PackageLibrary::LoadFromText(const std::string& name, std::string
   }
   Logger::Get().Error("ui", lastError_);
   return nullptr;
+}
+
+namespace {
+
+// Walks every component of a package being loaded through its references and list item
+// templates, into the packages already loaded (others are checked when they load), and refuses
+// a reference loop or a component that would expand to too many nodes. The walk visits each
+// component once, so it takes time in proportion to the file, however the references fan out.
+class ReferenceCheck {
+ public:
+  using Lookup = std::function<const NodeSpec*(const std::string& pkg, const std::string& res)>;
+  explicit ReferenceCheck(Lookup lookup) : lookup_(std::move(lookup)) {}
+
+  std::uint64_t Component(const std::string& pkg, const std::string& res, const std::string& where) {
+    const std::string key = pkg + "/" + res;
+    if (auto done = sizes_.find(key); done != sizes_.end()) return done->second;
+    if (auto loop = std::find(stack_.begin(), stack_.end(), key); loop != stack_.end()) {
+      std::string chain;
+      for (auto it = loop; it != stack_.end(); ++it) chain += *it + " -> ";
+      Fail(where, "a reference loop: " + chain + key);
+    }
+    const NodeSpec* spec = lookup_(pkg, res);
+    if (spec == nullptr) return 1;  // in a package not loaded yet: checked when it loads
+    stack_.push_back(key);
+    const std::uint64_t n = Node(*spec, pkg);
+    stack_.pop_back();
+    sizes_[key] = n;
+    return n;
+  }
+
+ private:
+  std::uint64_t Node(const NodeSpec& n, const std::string& pkg) {
+    if (!n.ref.empty()) {
+      auto [p, r] = SplitRef(n.ref, pkg);
+      return Component(p, r, n.where);
+    }
+    std::uint64_t total = 1;
+    for (const NodeSpec& c : n.children) total = Add(total, Node(c, pkg), n.where);
+    if (n.item) {
+      auto [p, r] = SplitRef(*n.item, pkg);
+      const std::uint64_t item = Component(p, r, n.where + ".item");
+      total = Add(total, item * static_cast<std::uint64_t>(n.count.value_or(0)), n.where);
+    }
+    return total;
+  }
+
+  // Sizes stay at or below the bound, so sums and the products above cannot wrap.
+  static std::uint64_t Add(std::uint64_t a, std::uint64_t b, const std::string& where) {
+    if (b > kMaxComponentNodes || a + b > kMaxComponentNodes)
+      Fail(where, "expands to more than " + std::to_string(kMaxComponentNodes) + " nodes");
+    return a + b;
+  }
+
+  Lookup lookup_;
+  std::map<std::string, std::uint64_t> sizes_;
+  std::vector<std::string> stack_;
+};
+
+}  // namespace
+
+void PackageLibrary::CheckReferences(const std::string& name, const Package::Impl& impl) const {
+  ReferenceCheck check([&](const std::string& pkg, const std::string& res) -> const NodeSpec* {
+    const Package::Impl* in = &impl;
+    if (pkg != name) {
+      const Package* other = Find(pkg);
+      if (other == nullptr) return nullptr;
+      in = other->impl_.get();
+    }
+    auto it = in->components.find(res);
+    return it == in->components.end() ? nullptr : &it->second;
+  });
+  for (const auto& [res, node] : impl.components) check.Component(name, res, node.where);
 }
 
 namespace {
@@ -683,6 +815,18 @@ GameObject* PackageLibrary::Build(World& world, const Package& pkg, const std::s
     Logger::Get().Error("ui", "UI component '" + pkg.Name() + "/" + resource + "' nests too deep (a reference loop?)");
     return nullptr;
   }
+  // A loop across packages that were replaced after loading is caught here, once.
+  const std::string key = pkg.Name() + "/" + resource;
+  if (std::find(building_.begin(), building_.end(), key) != building_.end()) {
+    lastError_ = "UI component '" + key + "' refers to itself";
+    Logger::Get().Error("ui", lastError_);
+    return nullptr;
+  }
+  building_.push_back(key);
+  struct PopOnExit {
+    std::vector<std::string>& stack;
+    ~PopOnExit() { stack.pop_back(); }
+  } pop{building_};
   BuildContext ctx{pkg};
 
   std::function<GameObject*(const NodeSpec&, GameObject*, const NodeSpec*)> node =

@@ -58,6 +58,9 @@ class PackageLibrary {
   bool IsLoaded(std::string_view name) const { return Find(name) != nullptr; }
   void Unload(std::string_view name);
   const std::string& LastError() const { return lastError_; }
+  // Loads every package of the folder; on the first refused one answers its error (which names
+  // the file and the place in it), otherwise an empty text.
+  std::string LoadFolder();
 
   // Creates the component `resource` of `package` (loading the package when needed) under
   // `parent` (null: a root object of the scene). Returns its root object, or null with an error
@@ -75,8 +78,11 @@ class PackageLibrary {
   struct BuildContext;
   GameObject* Build(World& world, const Package& pkg, const std::string& resource, GameObject* parent, int depth,
                     const void* overrides);
+  void CheckReferences(const std::string& name, const Package::Impl& impl) const;
   std::filesystem::path directory_;
   std::map<std::string, std::unique_ptr<Package>, std::less<>> packages_;
+  // The components being built, outermost first.
+  std::vector<std::string> building_;
   std::string lastError_;
 };
 

@@ -67,12 +67,14 @@ std::optional<Script> ParseScript(std::string_view text, std::string& error) {
       auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), s);
       if (ec != std::errc() || p != arg.data() + arg.size() || !std::isfinite(s) || s < 0)
         return fail("wait needs a number of seconds");
+      if (s > kMaxScriptWaitSeconds) return fail("wait is at most " + std::to_string(int(kMaxScriptWaitSeconds)) + " seconds");
       step.kind = ScriptStep::Kind::Wait;
       step.seconds = s;
     } else if (cmd == "frames") {
       int n = 0;
       auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
       if (ec != std::errc() || p != arg.data() + arg.size() || n < 0) return fail("frames needs a whole number");
+      if (n > kMaxScriptFrames) return fail("frames is at most " + std::to_string(kMaxScriptFrames));
       step.kind = ScriptStep::Kind::Frames;
       step.frames = n;
     } else if (cmd == "shot") {

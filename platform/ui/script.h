@@ -33,6 +33,10 @@ struct Script {
   std::vector<ScriptStep> steps;
 };
 
+// A step runs at most an hour of game at 60 frames a second, so no script line can hang a run.
+inline constexpr double kMaxScriptWaitSeconds = 3600.0;
+inline constexpr int kMaxScriptFrames = 216'000;
+
 // Null on a bad line, with "line N: reason" in `error`.
 std::optional<Script> ParseScript(std::string_view text, std::string& error);
 std::optional<Key> ParseKeyName(std::string_view name);

@@ -128,6 +128,8 @@ TEST_F(Options, UnreadableStoredValueGivesDefaultsAndStaysUntilTheOptionChanges)
       {"not Base64", "%%% not base64 %%%"},
       {"Base64 of no JSON", Stored("{count: twelve")},
       {"JSON of another shape", Stored(R"({"count":"twelve","note":1})")},
+      // No whole number can hold it: converting it would be undefined, so it is refused.
+      {"a count beyond any integer", Stored(R"({"count":8.9e50,"note":"x"})")},
   };
   for (const auto& c : cases) {
     SPlayer p;

@@ -275,6 +275,10 @@ TEST(ScriptTest, ParsesStepsAndRejectsBadLines) {
       {"frames 2.5", "whole number"},
       {"shot ../etc/x", "file name"},
       {"key f13", "unknown key"},
+      // A step that would run for days (or forever) is refused rather than hanging the run.
+      {"wait 1e300", "wait is at most 3600 seconds"},
+      {"wait 3600.5", "wait is at most 3600 seconds"},
+      {"frames 2147483647", "frames is at most 216000"},
   };
   for (auto [text, msg] : bad) {
     EXPECT_FALSE(ParseScript(std::string("\n") + text, err)) << text;

@@ -261,3 +261,35 @@ TEST_F(EnvelopeHttp, LogsOfFullRequestsHoldNoBodiesKeysOrSecrets) {
                                     keys.settings.signKey, keys.settings.responseIv, *plainAnswer, *sealedAnswer})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
+
+TEST_F(EnvelopeHttp, TextsThatAreNotUtf8EndAsFailedRequestsNotExceptions) {
+  const std::string bad = "pw-\xff\xfe-\xc3";
+  // The plain envelope: no body, and the sender ends it as a request without an answer.
+  EncryptionData plain;
+  ASSERT_NO_THROW(plain = PlainEnvelope(json{{"password", bad}}, 4242, "login-1"));
+  EXPECT_EQ(plain.strData, "");
+  ASSERT_NO_THROW(plain = PlainEnvelope(json{{"email", "a@example.com"}}, 4242, bad)) << "the login id too";
+  EXPECT_EQ(plain.strData, "");
+  auto answer = Send(peer.Url("/plain"), plain);
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_TRUE(onMainThread);
+  // The encrypted envelope: none at all.
+  std::optional<EncryptionData> sealed;
+  ASSERT_NO_THROW(sealed = EncryptedEnvelope(json{{"password", bad}}, kHeader, keys.settings, 1));
+  EXPECT_FALSE(sealed.has_value());
+  ASSERT_NO_THROW(sealed = EncryptedEnvelope(json::object(), bad, keys.settings, 1)) << "an unreadable header is dropped";
+  EXPECT_TRUE(sealed.has_value());
+  // The form client: exactly one failure answer, on the main thread.
+  int calls = 0;
+  bool ok = true, mainThreadAnswer = false;
+  ASSERT_NO_THROW(NetClient::PostWithUrl<PayLink>(peer.Url("/form"), json{{"note", bad}}, [&](bool success, PayLink) {
+    ++calls;
+    ok = success;
+    mainThreadAnswer = std::this_thread::get_id() == mainThread;
+  }));
+  ASSERT_TRUE(world.StepUntil([&] { return calls > 0; }, 20.0));
+  world.loop.RunFrames(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(mainThreadAnswer);
+}

@@ -118,3 +118,21 @@ TEST(ResponseReader, CodeFlags) {
     EXPECT_EQ(r.isEmailOrPwdError(), c.emailOrPwd) << c.code;
   }
 }
+
+TEST(ResponseReader, NumbersNoIntegerMemberCanHoldLeaveNoPayload) {
+  // Found by the fuzzer: the JSON library casts 8.9e50 into the int member, which is undefined.
+  for (const char* data : {R"({"name":"gem","count":8.9e50})", R"({"name":"gem","count":-3e9})",
+                           R"({"name":"gem","count":3,"extra":[1e300]})"}) {
+    const std::string answer = std::string(R"({"code":200,"data":)") + data + "}";
+    auto r = ByteToResponseData<Item>(answer, PayloadForm::JsonOrEncrypted, Keys().settings);
+    EXPECT_EQ(r.code, 200) << data;
+    EXPECT_FALSE(r.dataObject.has_value()) << data;
+    auto inText = ByteToResponseData<Item>(std::string(R"({"code":200,"data":)") + json(std::string(data)).dump() + "}",
+                                           PayloadForm::JsonOrEncrypted, Keys().settings);
+    EXPECT_FALSE(inText.dataObject.has_value()) << data;
+  }
+  auto fine = ByteToResponseData<Item>(std::string(R"({"code":200,"data":{"name":"gem","count":2147483647.0}})"),
+                                       PayloadForm::JsonOrEncrypted, Keys().settings);
+  ASSERT_TRUE(fine.dataObject.has_value());
+  EXPECT_EQ(fine.dataObject->count, 2147483647);
+}
