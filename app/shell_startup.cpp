@@ -93,6 +93,7 @@ void AddAccountButton(platform::World& world) {
   caption.fontSize = 16;
   caption.style.bold = true;
   caption.style.wrap = false;
+  caption.style.fit = true;  // the caption shrinks rather than spill past the button on small screens
   caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
 }
 

@@ -20,10 +20,10 @@ namespace fui = fame_ui;
 namespace ui = platform::ui;
 using platform::GameObject;
 
-constexpr ui::Color kCompleteFill{0.95f, 0.70f, 0.24f, 1.0f};
-constexpr ui::Color kCompleteGradient{0.85f, 0.53f, 0.10f, 1.0f};
-constexpr ui::Color kPendingFill{0.62f, 0.64f, 0.68f, 1.0f};
-constexpr ui::Color kPendingGradient{0.47f, 0.49f, 0.53f, 1.0f};
+constexpr ui::Color kCompleteFill{0.70f, 0.36f, 0.0f, 1.0f};
+constexpr ui::Color kCompleteGradient{0.60f, 0.31f, 0.03f, 1.0f};
+constexpr ui::Color kPendingFill{0.42f, 0.44f, 0.47f, 1.0f};
+constexpr ui::Color kPendingGradient{0.31f, 0.33f, 0.36f, 1.0f};
 
 template <typename W>
 platform::Handle<W> Child(GameObject* row, const char* name) {

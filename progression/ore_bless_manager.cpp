@@ -43,8 +43,8 @@ std::string MineName(int i) { return proglink::L("UI_MineStage" + std::to_string
 
 // The reroll button's two looks.
 void PaintResetBtn(ui::Button& b, bool yellow) {
-  b.style.fill = yellow ? ui::Color{0.95f, 0.70f, 0.24f, 1.0f} : ui::Color{0.54f, 0.56f, 0.60f, 1.0f};
-  b.style.gradient = yellow ? ui::Color{0.85f, 0.55f, 0.16f, 1.0f} : ui::Color{0.42f, 0.44f, 0.48f, 1.0f};
+  b.style.fill = yellow ? ui::Color{0.95f, 0.70f, 0.24f, 1.0f} : ui::Color{0.42f, 0.44f, 0.47f, 1.0f};
+  b.style.gradient = yellow ? ui::Color{0.85f, 0.55f, 0.16f, 1.0f} : ui::Color{0.31f, 0.33f, 0.36f, 1.0f};
 }
 
 const std::vector<OreBlessAbilityData> kNoAbilities;
@@ -86,7 +86,11 @@ bool OreBlessFormat::IsUnlock() const {
 void OreBlessFormat::SetIsUnlock(bool v) {
   if (OreBlessSaveData* e = Entry()) e->isUnlock = v;
   SetActive(lockedPanel, !v);
-  if (auto* b = resetBtn.Get()) b->interactable = v;
+  // A locked slot has nothing to reroll: its button is hidden under the lock, not drawn dimmed.
+  if (auto* b = resetBtn.Get()) {
+    b->interactable = v;
+    b->SetVisible(v);
+  }
 }
 
 int OreBlessFormat::AbilityCnt() const {

@@ -44,8 +44,8 @@ std::string KindName(P type) {
 }
 
 void PaintAcceptBtn(ui::Button& b, bool yellow) {
-  b.style.fill = yellow ? ui::Color{0.95f, 0.70f, 0.24f, 1.0f} : ui::Color{0.54f, 0.56f, 0.60f, 1.0f};
-  b.style.gradient = yellow ? ui::Color{0.85f, 0.55f, 0.16f, 1.0f} : ui::Color{0.42f, 0.44f, 0.48f, 1.0f};
+  b.style.fill = yellow ? ui::Color{0.95f, 0.70f, 0.24f, 1.0f} : ui::Color{0.42f, 0.44f, 0.47f, 1.0f};
+  b.style.gradient = yellow ? ui::Color{0.85f, 0.55f, 0.16f, 1.0f} : ui::Color{0.31f, 0.33f, 0.36f, 1.0f};
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ bool IsMissingSkillTreeRecord(const SkillTreeDB& db) {
 }
 
 std::string GradeList(const std::array<std::string, kSkillGradeCnt>& v) {
-  return "(" + v[0] + "/<color=green>" + v[1] + "</color>/<color=blue>" + v[2] + "</color>/<color=purple>" + v[3] +
-         "</color>/<color=orange>" + v[4] + "</color>/<color=red>" + v[5] + "</color>)";
+  return "(" + v[0] + "/<color=grade1>" + v[1] + "</color>/<color=grade2>" + v[2] + "</color>/<color=grade3>" + v[3] +
+         "</color>/<color=grade4>" + v[4] + "</color>/<color=grade5>" + v[5] + "</color>)";
 }
 
 const char* SkillCateTitleKey(SkillCate cate) {
@@ -253,8 +253,8 @@ std::string AttackSkillTree::GetDescription(int idx) {
 
 namespace {
 constexpr const char* kBuffList =
-    "(10/<color=green>20</color>/<color=blue>30</color>/<color=purple>40</color>/<color=orange>50</color>/"
-    "<color=red>60</color>)%";
+    "(10/<color=grade1>20</color>/<color=grade2>30</color>/<color=grade3>40</color>/<color=grade4>50</color>/"
+    "<color=grade5>60</color>)%";
 }  // namespace
 
 int BuffSkillTree::Lv() {

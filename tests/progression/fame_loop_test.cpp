@@ -108,7 +108,9 @@ TEST(FameLoop, RunsRaiseMissionsAndFameAndTheFameLevelMovesHiringAndStorage) {
   ASSERT_TRUE(g.Tap("StgInfo1/EnterBtn"));
   EXPECT_EQ(g.TextOf("CurFameLvTxt"), Localize("UI_Fame") + " LV." + std::to_string(lv));
   const std::string table = g.TextOf("RandomGradeTableValTxt");
-  EXPECT_EQ(table.substr(0, table.find('\n')), std::to_string((*odds)[0]) + "%");
+  // The first line names the common grade and its chance at the new level.
+  EXPECT_EQ(table.substr(0, table.find('\n')),
+            "<color=grade0>" + Localize("UI_Grade0") + " " + std::to_string((*odds)[0]) + "%</color>");
 }
 
 TEST(FameLoop, TheHeadlessPlayerClaimsMissionsBetweenRunsAndReportsTheFameReached) {

@@ -36,7 +36,7 @@ TEST(SkillScreen, ANewSaveHasTheFirstNodeOfEveryTreeLearnedAndTheRestDimmed) {
   // Node 0 of the attack tree is selected: learned, so no learn button.
   EXPECT_EQ(g.TextOf(InWindow(sui::kSkillTitleTxt)), Localize("UI_AttackSkillTitle") + " Lv1");
   EXPECT_FALSE(g.Shown(sui::kSkillLearnBtn));
-  EXPECT_NE(g.TextOf(InWindow(sui::kSkillDescTxt)).find("(200/<color=green>400</color>"), std::string::npos);
+  EXPECT_NE(g.TextOf(InWindow(sui::kSkillDescTxt)).find("(200/<color=grade1>400</color>"), std::string::npos);
 }
 
 TEST(SkillScreen, NodesAreLearnedInOrderWithPotions) {

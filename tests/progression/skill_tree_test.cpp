@@ -156,8 +156,8 @@ TEST(SkillManager, PricesAndTheRefundOfEveryLearnedNode) {
 
 TEST(SkillTree, AGradeListColoursEachGrade) {
   EXPECT_EQ(GradeList({"3", "4", "5", "6", "7", "8"}),
-            "(3/<color=green>4</color>/<color=blue>5</color>/<color=purple>6</color>/<color=orange>7</color>/"
-            "<color=red>8</color>)");
+            "(3/<color=grade1>4</color>/<color=grade2>5</color>/<color=grade3>6</color>/<color=grade4>7</color>/"
+            "<color=grade5>8</color>)");
 }
 
 TEST(SkillTree, AMissingRecordReadsAsAllZero) {
