@@ -135,7 +135,10 @@ TEST(StartupFaults, BadShippedFilesStopTheStartWithTheFileAndPlace) {
 
   // A number beyond the reader: the game's own error, not an escaped exception (exit 134).
   std::string miners = ReadText(assets / "data/miners.json");
-  miners.replace(miners.find("\"attackVal\": 10"), 15, "\"attackVal\": 1e400");
+  const std::size_t at = miners.find("\"attackVal\": ");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = miners.find_first_of(",}", at);
+  miners.replace(at, end - at, "\"attackVal\": 1e400");
   std::ofstream(assets / "data/miners.json") << miners;
   o = RunGame(dir, {"--headless", "--frames", "10", "--data-dir", data.string()}, {{"DEEPDELVE_ASSETS", assets.string()}});
   EXPECT_EQ(o.exitCode, 1);
@@ -146,7 +149,9 @@ TEST(StartupFaults, BadShippedFilesStopTheStartWithTheFileAndPlace) {
 TEST(StartupFaults, EnvelopeSettingsAreReadFromTheDataFolderGiven) {
   TempDir dir;
   const fs::path data = dir.path / "data";
-  Outcome o = RunGame(dir, {"--headless", "--frames", "10", "--data-dir", data.string()});
+  // Services of their own (nothing answers there): their envelope settings are looked for in the
+  // data folder given, not in the user's (the embedded services write theirs under services/).
+  Outcome o = RunGame(dir, {"--headless", "--frames", "10", "--data-dir", data.string(), "--services", "http://127.0.0.1:9"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.err.find((data / "envelope.json").string()), std::string::npos) << o.err;
 }
