@@ -95,30 +95,6 @@ void AddAccountButton(platform::World& world) {
   caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
 }
 
-// Esc closes the topmost open account dialog, through its own close control.
-bool CloseTopDialog() {
-  framework::SDialogManager& dm = framework::SDialogManager::instance();
-  if (!dm.hasAnyDialog()) return false;
-  framework::SDialog* top = nullptr;
-  const std::type_index order[] = {
-      typeid(account::LoginRequesting),     typeid(account::NoNetWorkDialog),      typeid(account::AccountDeletionDialog),
-      typeid(account::RegisterEmailConfirmDialog), typeid(account::ResetPasswordDialog), typeid(account::ForgotPasswordDialog),
-      typeid(account::RegisterDialog),      typeid(account::LoginDialog),          typeid(account::RegisterGuideDialog),
-      typeid(account::AccountDialog),       typeid(account::GuideView),            typeid(account::NetLoadingDialog)};
-  for (const std::type_index& t : order) {
-    if (framework::SDialog* d = dm.GetDialog(t); d && d->isOpen()) {
-      top = d;
-      break;
-    }
-  }
-  if (top == nullptr) return false;
-  for (const char* close : {"closeBtn", "closeButton", "Close"}) {
-    if (auto* b = top->names()[std::string(close)].asButton(); b && b->Click()) return true;
-  }
-  top->Close();
-  return true;
-}
-
 }  // namespace
 
 ShellServices StartShell(platform::World& world, const ShellStart& start) {
@@ -182,10 +158,11 @@ game::GameSceneExtension ShellDialogs() {
     if (root == nullptr) return;
     framework::SDialogManager::instance().SetRoot(*root);
     AddAccountButton(world);
+    // Esc is the game's: it presses the close control of the topmost window, whichever kind
+    // it is, so the account dialogs mark theirs as closing controls.
     if (auto* uiRoot = root->GetComponent<platform::ui::UiRoot>()) {
       uiRoot->onKey.Add([&world](platform::ui::Key key) {
         if (key == platform::ui::Key::F9) framework::OpenSampleDialog(world, game::kUiRootName);
-        if (key == platform::ui::Key::Escape) CloseTopDialog();
       });
     }
   };
