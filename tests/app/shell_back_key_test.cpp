@@ -1,4 +1,5 @@
-// Esc with the shell's dialogs on the game's UI root: one press closes the topmost window only.
+// Esc with the shell's dialogs on the game's UI root: one press closes the topmost window only,
+// whether that is an account dialog or a window of the game.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -34,6 +35,17 @@ struct ShellWorld {
     dialogs.Clear();
     game.reset();
   }
+  bool Visible(const std::string& name) {
+    platform::GameObject* o = game->world.FindAny(name);
+    return o != nullptr && o->ActiveInHierarchy();
+  }
+  bool Tap(const std::string& name) {
+    platform::GameObject* o = game->world.FindAny(name);
+    auto* b = o ? o->GetComponent<ui::Button>() : nullptr;
+    bool taken = b != nullptr && b->Click();
+    game->Frames(1);
+    return taken;
+  }
   void Back() {
     game->world.FindAny(game::kUiRootName)->GetComponent<ui::UiRoot>()->KeyDown(ui::Key::Escape);
     game->RealSeconds(1.0);
@@ -63,6 +75,24 @@ TEST(ShellBackKey, OnePressClosesOnlyTheTopmostAccountDialog) {
   EXPECT_TRUE(IsOpen(g, typeid(account::LoginDialog)));
   g.Back();
   EXPECT_FALSE(IsOpen(g, typeid(account::LoginDialog)));
+}
+
+// The sign-in asked for from a game window (the purchase gate over the shop) is drawn above it,
+// so Esc closes the sign-in first and then the window.
+TEST(ShellBackKey, ClosesTheAccountDialogAboveAGameWindowFirst) {
+  ShellWorld g;
+  ASSERT_TRUE(g.Tap(game::presentation_ui::kMenuIconBtn));
+  ASSERT_TRUE(g.Tap(game::presentation_ui::kMenuSettingBtn));
+  ASSERT_TRUE(g.Visible(game::presentation_ui::kSettingWindow));
+  ASSERT_NE(account::LoginDialog::OpenDialog(), nullptr);
+  g.game->RealSeconds(1.0);
+
+  g.Back();
+  EXPECT_FALSE(IsOpen(g, typeid(account::LoginDialog)));
+  EXPECT_TRUE(g.Visible(game::presentation_ui::kSettingWindow));
+  g.Back();
+  EXPECT_FALSE(g.Visible(game::presentation_ui::kSettingWindow));
+  EXPECT_TRUE(g.Visible(game::presentation_ui::kMenuPopUp));
 }
 
 }  // namespace
