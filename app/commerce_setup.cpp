@@ -171,24 +171,4 @@ void AttachCommerce(game::GM& gm) {
   });
 }
 
-bool CloseTopCommerceDialog() {
-  framework::SDialogManager& dm = framework::SDialogManager::instance();
-  const std::type_index order[] = {typeid(commerce::SandboxPurchaseDialog), typeid(commerce::MailDataView),
-                                   typeid(commerce::RewardView),            typeid(commerce::WebPayRewardDialog),
-                                   typeid(commerce::PaymentComponentDialog), typeid(commerce::MailDialog),
-                                   typeid(commerce::ShopDialog)};
-  for (const std::type_index& t : order) {
-    framework::SDialog* d = dm.GetDialog(t);
-    if (d == nullptr || !d->isOpen()) continue;
-    for (const char* close : {"closeBtn", "closeButton", "Close", "view.closeBtn", "com.Close", "cancel"}) {
-      if (auto* b = d->names()[std::string(close)].asButton(); b && b->Click()) return true;
-    }
-    if (auto* b = d->names()["view"]["closeBtn"].asButton(); b && b->Click()) return true;
-    if (auto* b = d->names()["com"]["Close"].asButton(); b && b->Click()) return true;
-    d->Close();
-    return true;
-  }
-  return false;
-}
-
 }  // namespace dd::app

@@ -14,7 +14,5 @@ void ConnectCommerce(platform::World& world, const ShellServices& services);
 void AddCommerceButtons(platform::World& world);
 // The gold-coin setter's changes go up to the service as the balance.
 void AttachCommerce(game::GM& gm);
-// Esc closes the topmost commerce dialog; true when one was closed.
-bool CloseTopCommerceDialog();
 
 }  // namespace dd::app

@@ -2,15 +2,26 @@
 #include "app/layout_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
+#include <stdlib.h>
+
+#include "account/login_net_manager.h"
 #include "app/game_setup.h"
+#include "app/shell_startup.h"
+#include "bridge/loom.h"
+#include "bridge/mgr.h"
+#include "bridge/sdk.h"
+#include "bridge/sdk_test.h"
 #include "framework/dialog.h"
 #include "framework/load_manager.h"
+#include "framework/player.h"
 #include "game/assets.h"
 #include "game/game_hub.h"
 #include "game/presentation_screens.h"
@@ -30,30 +41,68 @@ namespace sdl = platform::sdl;
 
 namespace {
 
-// A game world of its own with a memory save, a still wall clock and a fixed seed, in an
-// offscreen window.
+// A data folder of its own, removed with the game that made it (or the last game of a chain
+// that starts on it).
+struct CheckDataDir {
+  CheckDataDir() {
+    char pattern[] = "/tmp/deepdelve-layout-data-XXXXXX";
+    if (const char* made = ::mkdtemp(pattern)) path = made;
+  }
+  ~CheckDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  CheckDataDir(const CheckDataDir&) = delete;
+  CheckDataDir& operator=(const CheckDataDir&) = delete;
+  std::filesystem::path path;
+};
+
+// A game world of its own with the shell the game starts (embedded services, settings and the
+// bootstrap object) on a data folder, a still wall clock and a fixed seed, in an offscreen
+// window. The framework's player and dialog manager are this game's own, so every game starts
+// afresh.
 struct CheckedGame {
-  explicit CheckedGame(const LayoutCheckOptions& o) : random(o.seed) {
+  CheckedGame(const LayoutCheckOptions& o, std::shared_ptr<CheckDataDir> data) : dataDir(std::move(data)), random(o.seed) {
+    store = platform::SqliteSettingsStore::Open(dataDir->path / "settings.sqlite3");
+    if (!store) {
+      error = "cannot open the settings in " + dataDir->path.string();
+      return;
+    }
+    world = std::make_unique<platform::World>(platform::WorldServices{&random, &wall, store.get()});
     framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
-    game::RegisterGameScene(world, WindowSceneSettings(false, nullptr));
-    world.LoadScene(game::kGameSceneName);
+    game::RegisterGameScene(*world, WindowSceneSettings(false, nullptr));
+    // A launch of its own: the bridge is chosen again from this launch's configuration (the
+    // address of this game's services).
+    bridge::Mgr::UseBridge(nullptr);
+    bridge::Sdk::Reset();
+    bridge::SdkAb::Reset();
+    bridge::SdkTest::Reset();
+    services = StartShell(*world, ShellStart{dataDir->path, "", false});
+    world->LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;
     w.width = o.width;
     w.height = o.height;
     window = sdl::Window::Create(w, &error);
-    if (window) app = std::make_unique<sdl::App>(world, sdl::UiRootNamed(world, game::kUiRootName), *window);
+    if (window) app = std::make_unique<sdl::App>(*world, sdl::UiRootNamed(*world, game::kUiRootName), *window);
   }
   ~CheckedGame() {
     if (app) app->Quit();
-    framework::SDialogManager::instance().Clear();
+    app.reset();
+    dialogs.Clear();
+    world.reset();
   }
-  ui::UiRoot* Root() { return ui::FindWidget<ui::UiRoot>(world, game::kUiRootName); }
+  ui::UiRoot* Root() { return ui::FindWidget<ui::UiRoot>(*world, game::kUiRootName); }
 
-  platform::MemorySettingsStore store;
+  std::shared_ptr<CheckDataDir> dataDir;
+  framework::SPlayer player;
+  framework::SDialogManager dialogs{&player};
+  // The services outlive the world, as in the game.
+  ShellServices services;
+  std::unique_ptr<platform::SqliteSettingsStore> store;
   platform::ManualWallClock wall{1'750'000'000};
   platform::Random random;
-  platform::World world{platform::WorldServices{&random, &wall, &store}};
+  std::unique_ptr<platform::World> world;
   std::unique_ptr<sdl::Window> window;
   std::unique_ptr<sdl::App> app;
   std::string error;
@@ -112,6 +161,33 @@ bool FinalShotIs(const std::filesystem::path& script, std::size_t at) {
 std::filesystem::path ShotDir(const std::filesystem::path& script, const LayoutCheckOptions& o, const char* pass) {
   std::filesystem::path base = o.outDir.empty() ? std::filesystem::temp_directory_path() / "deepdelve-layout-check" : o.outDir;
   return base / "shots" / (Stem(script) + "-" + std::to_string(o.width) + "x" + std::to_string(o.height) + "-" + pass);
+}
+
+// Offscreen frames run faster than real time and the embedded services answer in real time, so
+// a wait of the script also lasts until the requests the game sent have been answered, and
+// then its own length again: a script step then sees the same screen on a slow machine as on
+// a fast one. Bounded in real time; a wait never ends sooner than the script says.
+void SettleRequests(CheckedGame& g, const ui::ScriptStep& step) {
+  if (step.kind != ui::ScriptStep::Kind::Wait && step.kind != ui::ScriptStep::Kind::Frames) return;
+  auto busy = [] {
+    const account::LoginNetManager* client = account::LoginNetManager::Instance();
+    return bridge::Loom::RunningJobs() > 0 || (client != nullptr && client->isRequesting());
+  };
+  ui::Script frame;
+  frame.steps.push_back({ui::ScriptStep::Kind::Frames, "", 0.0, 1, ui::Key::Other, 0});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool waited = false;
+  while (busy() && std::chrono::steady_clock::now() < deadline) {
+    waited = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (g.app->RunScript(frame, {}).quit) return;
+  }
+  // What the answers started (notices, closing dialogs) then has the step's own time.
+  if (waited) {
+    ui::Script again;
+    again.steps.push_back(step);
+    (void)g.app->RunScript(again, {});
+  }
 }
 
 // Audits the screen as it is now.
@@ -178,14 +254,63 @@ void PressEscOnTopWindow(CheckedGame& g, const std::filesystem::path& script, co
 
 }  // namespace
 
+namespace {
+
+// A script named "<name>-restart" is the game's next start on the data folder that
+// "<name>.script" left behind.
+std::optional<std::filesystem::path> EarlierStart(const std::filesystem::path& script) {
+  const std::string stem = Stem(script);
+  const std::string suffix = "-restart";
+  if (stem.size() <= suffix.size() || stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  return script.parent_path() / (stem.substr(0, stem.size() - suffix.size()) + script.extension().string());
+}
+
+// A game for the script on a fresh data folder; for a restart script, on the folder its
+// earlier start left (that script is played first, unaudited). Null with `error` on failure.
+std::unique_ptr<CheckedGame> StartGame(const std::filesystem::path& script, const LayoutCheckOptions& o,
+                                       std::string& error) {
+  auto data = std::make_shared<CheckDataDir>();
+  if (data->path.empty()) {
+    error = "cannot make a data folder";
+    return nullptr;
+  }
+  if (auto first = EarlierStart(script)) {
+    CheckedGame before(o, data);
+    if (!before.app) {
+      error = before.error;
+      return nullptr;
+    }
+    before.app->SetDrawingSteps(false);
+    sdl::ScriptResult r = before.app->RunScriptFile(*first, ShotDir(script, o, "earlier-start"),
+                                                    [&before](const ui::ScriptStep& step, std::size_t) {
+                                                      SettleRequests(before, step);
+                                                      return true;
+                                                    });
+    if (!r.ok) {
+      error = Stem(*first) + ".script: " + r.error;
+      return nullptr;
+    }
+  }
+  auto game = std::make_unique<CheckedGame>(o, data);
+  if (!game->app) {
+    error = game->error;
+    return nullptr;
+  }
+  return game;
+}
+
+}  // namespace
+
 std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& o) {
   std::vector<ScreenReport> out;
-  auto game = std::make_unique<CheckedGame>(o);
-  CheckedGame& g = *game;
-  if (!g.app) {
-    out.push_back({Stem(script), "", o.width, o.height, {{"no window", "", g.error}}, {}});
+  std::string error;
+  std::unique_ptr<CheckedGame> game = StartGame(script, o, error);
+  if (!game) {
+    out.push_back({Stem(script), "", o.width, o.height, {{"no game", "", error}}, {}});
     return out;
   }
+  CheckedGame& g = *game;
   ui::VisibilityClock clock;
   if (ui::UiRoot* root = g.Root()) {
     root->Layout();
@@ -194,6 +319,7 @@ std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script
   // Shots that show a window, by step, for the Esc check.
   std::vector<std::pair<std::size_t, std::string>> windowShots;
   sdl::ScriptResult result = g.app->RunScriptFile(script, ShotDir(script, o, "audit"), [&](const ui::ScriptStep& step, std::size_t i) {
+    SettleRequests(g, step);
     ui::UiRoot* root = g.Root();
     if (root == nullptr) return true;
     root->Layout();
@@ -216,13 +342,16 @@ std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script
   if (lastIsFinal) PressEscOnTopWindow(g, script, windowShots.back().second, o, out);
   game.reset();  // one game at a time: the hub and the data manager are one per process
   for (std::size_t k = 0; k + (lastIsFinal ? 1 : 0) < windowShots.size(); ++k) {
-    CheckedGame replay(o);
-    if (!replay.app) break;
+    std::unique_ptr<CheckedGame> replay = StartGame(script, o, error);
+    if (!replay) break;
     const std::size_t at = windowShots[k].first;
-    replay.app->SetDrawingSteps(false);
-    (void)replay.app->RunScriptFile(script, ShotDir(script, o, "back"),
-                                    [at](const ui::ScriptStep&, std::size_t i) { return i < at; });
-    PressEscOnTopWindow(replay, script, windowShots[k].second, o, out);
+    replay->app->SetDrawingSteps(false);
+    CheckedGame& r = *replay;
+    (void)r.app->RunScriptFile(script, ShotDir(script, o, "back"), [at, &r](const ui::ScriptStep& step, std::size_t i) {
+      SettleRequests(r, step);
+      return i < at;
+    });
+    PressEscOnTopWindow(*replay, script, windowShots[k].second, o, out);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // The layout check of the game's screens: runs a screenshot script in an offscreen window of a
-// given size on a fresh save and audits every screen a shot step shows (texts in their boxes,
+// given size on a fresh data folder, with the shell the game starts (a script named
+// "<name>-restart" plays on the folder that "<name>.script" left), and audits every screen a shot step shows (texts in their boxes,
 // nothing covering them, readable contrast against the pixels drawn under them, windows in the
 // order they opened, a way to close the topmost window), and whether Esc closes each window.
 #pragma once

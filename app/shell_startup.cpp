@@ -85,8 +85,8 @@ void AddAccountButton(platform::World& world) {
   caption.SetText("ACCOUNT");
   caption.touchable = false;
   caption.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
-  caption.rect.position = {98, -36};
-  caption.rect.size = {84, 22};
+  caption.rect.position = {92, -36};
+  caption.rect.size = {96, 22};
   caption.style.textColor = ui::Color::White();
   caption.style.fontSize = 16;
   caption.color = ui::Color::White();
@@ -95,30 +95,6 @@ void AddAccountButton(platform::World& world) {
   caption.style.wrap = false;
   caption.style.fit = true;  // the caption shrinks rather than spill past the button on small screens
   caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
-}
-
-// Esc closes the topmost open account dialog, through its own close control.
-bool CloseTopDialog() {
-  framework::SDialogManager& dm = framework::SDialogManager::instance();
-  if (!dm.hasAnyDialog()) return false;
-  framework::SDialog* top = nullptr;
-  const std::type_index order[] = {
-      typeid(account::LoginRequesting),     typeid(account::NoNetWorkDialog),      typeid(account::AccountDeletionDialog),
-      typeid(account::RegisterEmailConfirmDialog), typeid(account::ResetPasswordDialog), typeid(account::ForgotPasswordDialog),
-      typeid(account::RegisterDialog),      typeid(account::LoginDialog),          typeid(account::RegisterGuideDialog),
-      typeid(account::AccountDialog),       typeid(account::GuideView),            typeid(account::NetLoadingDialog)};
-  for (const std::type_index& t : order) {
-    if (framework::SDialog* d = dm.GetDialog(t); d && d->isOpen()) {
-      top = d;
-      break;
-    }
-  }
-  if (top == nullptr) return false;
-  for (const char* close : {"closeBtn", "closeButton", "Close"}) {
-    if (auto* b = top->names()[std::string(close)].asButton(); b && b->Click()) return true;
-  }
-  top->Close();
-  return true;
 }
 
 }  // namespace
@@ -186,10 +162,11 @@ game::GameSceneExtension ShellDialogs() {
     framework::SDialogManager::instance().SetRoot(*root);
     AddAccountButton(world);
     AddCommerceButtons(world);
+    // Esc is the game's: it presses the close control of the topmost window, whichever kind
+    // it is, so the account dialogs mark theirs as closing controls.
     if (auto* uiRoot = root->GetComponent<platform::ui::UiRoot>()) {
       uiRoot->onKey.Add([&world](platform::ui::Key key) {
         if (key == platform::ui::Key::F9) framework::OpenSampleDialog(world, game::kUiRootName);
-        if (key == platform::ui::Key::Escape && !CloseTopCommerceDialog()) CloseTopDialog();
       });
     }
   };

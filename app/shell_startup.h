@@ -25,8 +25,8 @@ struct ShellStart {
 // while the returned value lives; keep it beyond the world.
 ShellServices StartShell(platform::World& world, const ShellStart& start);
 
-// The shell's part of every game scene: dialogs open on the scene's UI root, Esc closes the
-// topmost of them, the home screen gets its account button, the rating guide hears the end
+// The shell's part of every game scene: dialogs open on the scene's UI root (the game's Esc
+// closes the topmost window, dialogs included), the home screen gets its account button, the rating guide hears the end
 // of each timed run, and F9 opens (or closes) the sample sign-in dialog.
 game::GameSceneExtension ShellDialogs();
 

@@ -271,6 +271,7 @@ void SDialog::ShowModelLayer() {
   layer.rect = ui::Placement::Fill();
   layer.color = ui::Color::Black();
   layer.modal = true;
+  layer.sortingOrder = kSortingOrder;
   layer.alpha = 0.0f;
   platform::Handle<SDialog> self = HandleAs<SDialog>();
   layer.onClick.Add([self] {
@@ -396,7 +397,7 @@ GameObject* SDialogManager::CreateDialogObject(const std::type_info& dialogClass
     return nullptr;
   }
   GameObject& obj = rootObj->GetWorld().CreateObject(name, rootObj);
-  obj.AddComponent<ui::Panel>();
+  obj.AddComponent<ui::Panel>().sortingOrder = SDialog::kSortingOrder;
   return &obj;
 }
 

@@ -112,6 +112,9 @@ class SDialog : public platform::Component {
   static inline std::function<void(platform::GameObject& content)> localizeContent;
 
   static constexpr const char* kModalLayerName = "DialogModalLayer";
+  // Dialogs and their modal layers draw above the game's windows on the same root (and under
+  // the top layer of notices), in the order they opened.
+  static constexpr int kSortingOrder = 100;
   static constexpr float kShowScale = 0.7f;
   static constexpr float kShowDuration = 0.4f;
   static constexpr float kContentShowDuration = 0.6f;

@@ -164,6 +164,9 @@ TEST_F(AccountServiceTest, AutomaticSignInWithPasswordOrByRenewingTheSession) {
 TEST_F(AccountServiceTest, EveryFaultGivesAClearFailureAndLosesNothing) {
   ASSERT_EQ(Register(*client, "ed@example.com", "secret-1").code, 200);
   ASSERT_EQ(Login(*client, "ed@example.com", "secret-1").code, 200);
+  // The sign-in loads the wallet; a fault injected while that load is unanswered would hit it
+  // and not the request under test.
+  ASSERT_TRUE(world.StepUntil([&] { return gems.has_value(); }, 15.0));
   const std::string id = client->loginId();
   for (services::Fault fault : {services::Fault::Timeout, services::Fault::ServerError, services::Fault::Garbage,
                                 services::Fault::EmptyAnswer}) {
