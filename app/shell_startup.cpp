@@ -84,14 +84,16 @@ void AddAccountButton(platform::World& world) {
   caption.SetText("ACCOUNT");
   caption.touchable = false;
   caption.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
-  caption.rect.position = {98, -36};
-  caption.rect.size = {84, 22};
+  // Centred under the button, with room for the word at any window size.
+  caption.rect.position = {92, -36};
+  caption.rect.size = {96, 22};
   caption.style.textColor = ui::Color::White();
   caption.style.fontSize = 16;
   caption.color = ui::Color::White();
   caption.fontSize = 16;
   caption.style.bold = true;
   caption.style.wrap = false;
+  caption.style.fit = true;
   caption.style.shadow = ui::Color{0, 0, 0, 0.67f};
 }
 
