@@ -85,6 +85,7 @@ void AddAccountButton(platform::World& world) {
   caption.SetText("ACCOUNT");
   caption.touchable = false;
   caption.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
+  // Centred under the button, with room for the word at any window size.
   caption.rect.position = {92, -36};
   caption.rect.size = {96, 22};
   caption.style.textColor = ui::Color::White();

@@ -129,8 +129,10 @@ void UIManager::FillTopBars() {
 
 // ---- top bars ----
 
+// The two bars take the same place at the top: the one asked for last shows.
 void UIManager::ShowTopRscGroup(bool isShow) {
   rscWanted_ = isShow;
+  if (isShow) SetActive(topMushGroup, false);
   ApplyTopRscGroup();
 }
 
@@ -155,12 +157,18 @@ bool UIManager::OnBareHome() const {
 // player sees what they own before opening anything); its close button only over windows.
 void UIManager::ApplyTopRscGroup() {
   const bool home = OnBareHome();
-  SetActive(topRscGroup, rscWanted_ || home);
+  const GameObject* mush = topMushGroup.Get();
+  const bool mushShown = mush != nullptr && mush->ActiveSelf();
+  SetActive(topRscGroup, rscWanted_ || (home && !mushShown));
   if (GameObject* g = topRscGroup.Get())
     if (GameObject* close = g->FindDescendant(kTopRscCloseBtn)) close->SetActive(!home);
 }
 
-void UIManager::ShowTopMushGroup(bool isShow) { SetActive(topMushGroup, isShow); }
+void UIManager::ShowTopMushGroup(bool isShow) {
+  SetActive(topMushGroup, isShow);
+  if (isShow) rscWanted_ = false;
+  ApplyTopRscGroup();
+}
 
 void UIManager::SetTopRscTxt(int idx, int value, bool overCap) {
   if (idx < 0 || idx >= static_cast<int>(topRscTxtArr.size())) return;

@@ -11,6 +11,7 @@
 #include "game/miner_util.h"
 #include "game/numeric.h"
 #include "game/presentation_screens.h"
+#include "game/text_colors.h"
 #include "game/reward_ui_manager.h"
 #include "game/save/db.h"
 #include "game/ui_manager.h"
@@ -136,7 +137,8 @@ int AlchemyManager::UpdateNeedItem(const AlchemyDataSO& recipe, int idx, int cnt
     const NeedItemUIFormat& row = needItemUIArr[static_cast<std::size_t>(idx)];
     SetActive(row.obj, true);
     Write(row.cntTxt, "<sprite name=" + std::string(RewardEnumName(static_cast<Enum::RWD>(n.type))) + "> " +
-                          std::to_string(held) + " / <color=" + (held < need ? "red" : "green") + ">" +
+                          std::to_string(held) + " / <color=" +
+                          (held < need ? game::InkHex(game::Ink::OverCap, game::Surface::Paper) : "green") + ">" +
                           std::to_string(Times(cnt, need)) + "</color>");
   }
   return UnitsAllowed(held, need);
@@ -157,12 +159,12 @@ void AlchemyManager::OnSliderValueChanged() {
   auto* s = slider.Get();
   const float v = s ? s->Value() : 1.0f;
   MinerDebug::Log("AlchemyManager.OnSliderValueChanged(" + MinerUtil::FloatToStr(v) + ")");
-  if (auto* b = createBtn.Get()) b->interactable = v > 0.0f;
+  SetCreateEnabled(v > 0.0f);
   if (creatableMax <= 0) return;
   createCnt = RoundProduct(v, static_cast<float>(creatableMax));
   if (s != nullptr) s->SetValueWithoutNotify(static_cast<float>(createCnt) / static_cast<float>(creatableMax));
   // A nudge that rounds to no unit leaves nothing to make.
-  if (auto* b = createBtn.Get()) b->interactable = createCnt > 0;
+  SetCreateEnabled(createCnt > 0);
   const int shown = cateIdx == Cate::EXCHANGE ? Times(createCnt, AlchemyDataSO_Exchange::kOrePerUnit) : createCnt;
   Write(amountTxt, std::to_string(shown));
   if (cateIdx == Cate::DECORATION) return;
@@ -173,7 +175,8 @@ void AlchemyManager::OnSliderValueChanged() {
 void AlchemyManager::SetCatetory() {
   for (int c = 0; c < kCateCnt; ++c) {
     const bool on = c == ToInt(cateIdx);
-    if (auto* t = cateTabs[static_cast<std::size_t>(c)].Get()) t->style.fill = on ? kSelectedCateColor : kUnselectedCateColor;
+    if (auto* t = cateTabs[static_cast<std::size_t>(c)].Get())
+      t->style.fill = t->style.gradient = on ? kSelectedCateColor : kUnselectedCateColor;
     SetActive(cateLists[static_cast<std::size_t>(c)], on);
   }
 }
@@ -225,7 +228,7 @@ void AlchemyManager::WriteInfo(const AlchemyDataSO& recipe) {
 void AlchemyManager::UpdateUI(int idx) {
   for (const NeedItemUIFormat& row : needItemUIArr) SetActive(row.obj, false);
   if (auto* s = slider.Get()) s->SetVisible(true);
-  if (auto* b = createBtn.Get()) b->interactable = true;
+  SetCreateEnabled(true);
   itemBtnIdx = idx;
   const AlchemyDataSO* r = Selected();
   const DB* db = proglink::Db();
@@ -256,7 +259,7 @@ void AlchemyManager::UpdateUI(int idx) {
     const auto& d = static_cast<const AlchemyDataSO_Deco&>(*r);
     if (d.IsBuyed(*db)) {
       Write(amountTxt, proglink::L("UI_Owned"));
-      if (auto* b = createBtn.Get()) b->interactable = false;
+      SetCreateEnabled(false);
       creatableMax = 0;
     } else {
       Write(amountTxt, "");
@@ -278,6 +281,16 @@ void AlchemyManager::PurchaseMushBoxAtFirst() {
   if (UIManager* u = proglink::Ui())
     u->ShowUnlockContentPopUp(aui::kMushroomUnlockIcon, proglink::L("UI_UnlockMushroomDicTitleMsg"),
                               proglink::L("UI_UnlockMushroomDicContentMsg"));
+}
+
+// A create button that cannot be pressed turns a dark slate, so its grayed caption still reads.
+void AlchemyManager::SetCreateEnabled(bool on) {
+  auto* b = createBtn.Get();
+  if (b == nullptr) return;
+  if (!createFill_) createFill_ = std::make_pair(b->style.fill, b->style.gradient);
+  b->interactable = on;
+  b->style.fill = on ? createFill_->first : kDisabledCreateColor;
+  b->style.gradient = on ? createFill_->second : kDisabledCreateColor;
 }
 
 void AlchemyManager::OnClickCreateBtn() {

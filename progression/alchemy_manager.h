@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/enums.h"
@@ -26,10 +28,11 @@ class AlchemyManager : public UpgradeScreen {
   static constexpr int kCateCnt = 4;
   // The decoration whose making opens transcend.
   static constexpr int kTranscendDecoId = 2;
-  static constexpr platform::ui::Color kSelectedCateColor{0.95f, 0.70f, 0.24f, 1};
+  static constexpr platform::ui::Color kSelectedCateColor{0.66f, 0.33f, 0.0f, 1};
   static constexpr platform::ui::Color kUnselectedCateColor{0.24f, 0.30f, 0.44f, 1};
   static constexpr platform::ui::Color kSelectedItemColor{1.0f, 0.93f, 0.70f, 1};
   static constexpr platform::ui::Color kUnselectedItemColor{1, 1, 1, 1};
+  static constexpr platform::ui::Color kDisabledCreateColor{0.08f, 0.09f, 0.11f, 1};
 
   AlchemyManager();
 
@@ -52,11 +55,14 @@ class AlchemyManager : public UpgradeScreen {
   platform::Handle<platform::ui::Slider> slider;
   platform::Handle<platform::ui::Text> amountTxt;
   platform::Handle<platform::ui::Button> createBtn;
+  // The create button's own fill and gradient, put back when it can be pressed again.
+  std::optional<std::pair<platform::ui::Color, platform::ui::Color>> createFill_;
 
   void OnClickCategoryBtn(int cate);
   void OnClickScrollItemBtn(int idx);
   void OnSliderValueChanged();
   void OnClickCreateBtn();
+  void SetCreateEnabled(bool on);
 
   // What one unit's ingredient of `needItemVal` costs in `cate` under the live discounts.
   static int ApplyDecValPer(Enum::ALCHEMY_CATE cate, int needItemVal);

@@ -115,6 +115,7 @@ void MushroomManager::Awake() {
   BindOpenButton(presentation_ui::kMenuPopUp, aui::kMenuMushroomBtn, false);
   const char* win = aui::kMushroomWindow;
   if (platform::GameObject* o = FindObjectUnder(w, win, aui::kMushLockFrame)) lockFrame = o->GetHandle();
+  if (platform::GameObject* o = FindObjectUnder(w, win, aui::kMushContent)) content = o->GetHandle();
   ui::BindClick(FindUnder<ui::Button>(w, win, aui::kMushLockFrame), *this, &MushroomManager::OnClickLockFrameBtn);
   mushImg = HandleUnder<ui::Image>(w, win, aui::kMushImg);
   cntTxt = HandleUnder<ui::Text>(w, win, aui::kMushCntTxt);
@@ -136,7 +137,7 @@ void MushroomManager::Start() { StartRoutine(CoStart(), "MushroomManager.CoStart
 platform::Routine MushroomManager::CoStart() {
   while (proglink::Db() == nullptr) co_await platform::NextFrame();
   DB* db = proglink::Db();
-  SetActive(lockFrame, !db->mushDB.isUnlock);
+  ShowLock(!db->mushDB.isUnlock);
   mushIdx = 0;
   RepairMushLimits(db->mushDB);
   UpdateDataAndUI();
@@ -147,7 +148,13 @@ void MushroomManager::OnShowPopUp() {
   mushIdx = 0;
 }
 
-void MushroomManager::Unlock() { SetActive(lockFrame, false); }
+void MushroomManager::Unlock() { ShowLock(false); }
+
+// The lock frame stands in for the dictionary: its content is hidden while the frame shows.
+void MushroomManager::ShowLock(bool on) {
+  SetActive(lockFrame, on);
+  SetActive(content, !on);
+}
 
 bool MushroomManager::IsLocked() const {
   const MushDB* m = LiveMush();

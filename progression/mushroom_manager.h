@@ -51,6 +51,7 @@ class MushroomManager : public UpgradeScreen {
 
   int mushIdx = 0;
   platform::Handle<platform::GameObject> lockFrame;
+  platform::Handle<platform::GameObject> content;
   platform::Handle<platform::ui::Image> mushImg;
   platform::Handle<platform::ui::Text> cntTxt, nameTxt, lvTxt, abilityTxt, bonusListTxt;
   platform::Handle<platform::ui::Button> upgradeBtn;
@@ -58,6 +59,8 @@ class MushroomManager : public UpgradeScreen {
 
   // Hides the lock frame (alchemy calls it when the first mushroom box is made).
   void Unlock();
+  // Shows the lock frame in place of the dictionary, or the dictionary.
+  void ShowLock(bool on);
   bool IsLocked() const;
   void OnClickLockFrameBtn();
   void OnClickMushroomBtn(int idx);

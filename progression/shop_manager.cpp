@@ -139,6 +139,7 @@ void ShopManager::Awake() {
     return o ? o->GetHandle() : platform::Handle<platform::GameObject>{};
   };
   charaLockFrame = object(sui::kShopLockFrame);
+  body = object(sui::kShopBody);
   fameSupplyRedDot = object(sui::kFameSupplyTabRedDot);
   rebornSupplyRedDot = object(sui::kRebornSupplyTabRedDot);
   inAppTab = object(sui::CateBtnName(ToInt(Cate::INAPP)));
@@ -336,7 +337,9 @@ void ShopManager::UpdateUI() {
   // A fame level-up inside the refresh refreshes the shop again; that pass is the one shown.
   if (db == nullptr || updating_) return;
   updating_ = true;
+  // The lock frame stands in for the shop's body: nothing half-seen sits under it.
   SetActive(charaLockFrame, !IsUnlocked());
+  SetActive(body, IsUnlocked());
   const std::string gems = "<sprite name=GOLDCOIN> " + std::to_string(db->statusDB.GoldCoin());
   for (const auto& t : goldCntTxts) Write(t, gems);
 

@@ -63,6 +63,7 @@ class ShopManager : public platform::Component {
   platform::Handle<platform::GameObject> window;
   platform::Handle<platform::OneShotAnimation> windowTween;
   platform::Handle<platform::GameObject> charaLockFrame;
+  platform::Handle<platform::GameObject> body;
   platform::Handle<platform::ui::Button> menuShopBtn;
   platform::Handle<platform::GameObject> shopIconRedDot;
   platform::Handle<platform::GameObject> fameSupplyRedDot;

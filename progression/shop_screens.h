@@ -21,6 +21,7 @@ inline constexpr const char* kShopAlertRedDot = "ShopAlertRedDot";
 inline constexpr const char* kShopWindow = "ShopWindow";
 inline constexpr const char* kShopCloseBtn = "ShopCloseBtn";
 inline constexpr const char* kShopLockFrame = "ShopLockFrame";
+inline constexpr const char* kShopBody = "ShopBody";
 inline constexpr const char* kShopLockTxt = "ShopLockTxt";
 // By SHOP_CATE: the tab "ShopCateBtn<i>", its label "ShopCateTxt<i>" and its content "ShopContent<i>".
 inline std::string CateBtnName(int c) { return "ShopCateBtn" + std::to_string(c); }

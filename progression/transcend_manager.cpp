@@ -52,6 +52,7 @@ void TranscendManager::Awake() {
   BindOpenButton(presentation_ui::kMenuPopUp, aui::kMenuTranscendBtn, false);
   if (platform::GameObject* o = FindObjectUnder(w, aui::kTranscendWindow, aui::kTranscendLockFrame))
     lockFrame = o->GetHandle();
+  if (platform::GameObject* o = FindObjectUnder(w, aui::kTranscendWindow, aui::kTranscendRows)) rows = o->GetHandle();
   ui::BindClick(FindUnder<ui::Button>(w, aui::kTranscendWindow, aui::kTranscendLockFrame), *this,
                 &TranscendManager::OnClickLockFrameBtn);
 }
@@ -61,7 +62,7 @@ void TranscendManager::Start() { StartRoutine(CoStart(), "TranscendManager.CoSta
 platform::Routine TranscendManager::CoStart() {
   // Locked from the start of every scene until the decoration is seen to be owned.
   locked_ = true;
-  SetActive(lockFrame, true);
+  ShowLock(true);
   while (proglink::Db() == nullptr) co_await platform::NextFrame();
   RefreshLock();
   UpdateDataAndUI();
@@ -69,7 +70,14 @@ platform::Routine TranscendManager::CoStart() {
 
 void TranscendManager::Unlock() {
   locked_ = false;
-  SetActive(lockFrame, false);
+  ShowLock(false);
+}
+
+// The lock frame stands in for the rows: they are hidden while it shows, so nothing half-seen
+// sits under it.
+void TranscendManager::ShowLock(bool on) {
+  SetActive(lockFrame, on);
+  SetActive(rows, !on);
 }
 
 void TranscendManager::RefreshLock() {

@@ -24,6 +24,7 @@ class TranscendManager : public UpgradeTableScreen<TranscendDB> {
   TranscendManager();
 
   platform::Handle<platform::GameObject> lockFrame;
+  platform::Handle<platform::GameObject> rows;
 
   UpgradeFormat* Format(Upg upg) const { return RowFormat(static_cast<int>(upg)); }
 
@@ -31,6 +32,8 @@ class TranscendManager : public UpgradeTableScreen<TranscendDB> {
   void Unlock();
   // Unlocks when the decoration that opens transcend is owned (the home screen calls it).
   void RefreshLock();
+  // Shows the lock frame in place of the rows, or the rows.
+  void ShowLock(bool on);
   bool IsLocked() const { return locked_; }
   void OnClickLockFrameBtn();
 

@@ -11,6 +11,7 @@
 #include "game/reward_ui_manager.h"
 #include "game/save/db_json.h"
 #include "game/status_manager.h"
+#include "game/text_colors.h"
 #include "progression/alchemy_manager.h"
 #include "progression/alchemy_screens.h"
 #include "progression/mushroom_manager.h"
@@ -145,7 +146,7 @@ TEST(AlchemyScreen, AmountsTheSliderAndMakingAMaterial) {
   ASSERT_NO_FATAL_FAILURE(Select(g, Cate::MATERIAL, 1));
   EXPECT_EQ(Acm().creatableMax, 0);
   EXPECT_FALSE(slider->interactable);
-  EXPECT_EQ(g.TextOf(NeedTxt(0)), Need("ORE2", 0, "red", 200));
+  EXPECT_EQ(g.TextOf(NeedTxt(0)), Need("ORE2", 0, game::InkHex(game::Ink::OverCap, game::Surface::Paper), 200));
   Acm().OnClickCreateBtn();
   EXPECT_EQ(g.Warning(), Localize("UI_NotEnoughItemMsg"));
   EXPECT_EQ(g.stt().matArr[1], 2);

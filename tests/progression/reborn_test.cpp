@@ -219,10 +219,15 @@ TEST(RebornUpgrades, PaidWithLightStonesAndCrystals) {
     const char* info;
     const char* price;
   };
-  // Rows of systems the game does not have yet say what they are for, and sell nothing.
-  for (GameSystem s : {GameSystem::Skill, GameSystem::Blessing, GameSystem::Shop, GameSystem::Decoration,
-                       GameSystem::Transcend})
-    ASSERT_FALSE(SystemPresent(s));
+  // Rows of systems the game does not have say what they are for, and sell nothing: take the
+  // managers of these systems out of the scene to stand for a build without them.
+  const GameSystem missing[] = {GameSystem::Skill, GameSystem::Blessing, GameSystem::Shop,
+                                GameSystem::Decoration, GameSystem::Transcend};
+  for (GameSystem s : missing)
+    if (platform::GameObject* o = g.world.FindAny(SystemManagerName(s))) g.world.Destroy(*o);
+  g.Seconds(0.1);
+  for (GameSystem s : missing) ASSERT_FALSE(SystemPresent(s));
+  g.rbm().UpdateDataAndUI();
   EXPECT_EQ(g.TextOf(RowPath(pui::kRebornDecSkillTimeRow, pui::kInfoTxt)), SystemComingText(GameSystem::Skill));
   EXPECT_EQ(g.TextOf(RowPath(pui::kRebornDecSkillTimeRow, pui::kPriceTxt)), Localize("UI_ComingPrice"));
   g.stt().lightStone = 1000;
