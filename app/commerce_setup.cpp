@@ -86,13 +86,14 @@ void ConnectStore(platform::World& world, const ShellServices& services) {
   };
 }
 
-void AddButton(platform::World& world, const char* name, const char* caption, float x, std::function<void()> onClick) {
+void AddButton(platform::World& world, const char* name, const char* caption, float x, float y,
+               std::function<void()> onClick) {
   platform::GameObject* group = world.FindAny("HomeUIGroup");
   if (group == nullptr || group->FindChild(name) != nullptr) return;
   auto& btn = ui::CreateWidget<ui::Button>(world, name, group);
   btn.sprite = "gem";
-  btn.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
-  btn.rect.position = {x, -60};
+  btn.rect.SetAnchors(ui::AnchorPreset::BottomRight);
+  btn.rect.position = {x, y};
   btn.rect.size = {72, 72};
   btn.style.fill = ui::Color{0x2f / 255.f, 0x3b / 255.f, 0x57 / 255.f, 1};
   btn.style.gradient = ui::Color{0x22 / 255.f, 0x2b / 255.f, 0x40 / 255.f, 1};
@@ -103,8 +104,8 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
   auto& text = ui::CreateWidget<ui::Text>(world, std::string(name) + "Caption", group);
   text.SetText(caption);
   text.touchable = false;
-  text.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
-  text.rect.position = {x - 6, -36};
+  text.rect.SetAnchors(ui::AnchorPreset::BottomRight);
+  text.rect.position = {x + 6, y + 24};
   text.rect.size = {84, 22};
   text.style.textColor = ui::Color::White();
   text.style.fontSize = 16;
@@ -159,10 +160,11 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
 }
 
 void AddCommerceButtons(platform::World& world) {
-  AddButton(world, "GemShopBtn", "GEMS", 196, [] {
+  // A column above the menu button, clear of the home window's start and crew buttons.
+  AddButton(world, "GemShopBtn", "GEMS", -16, -200, [] {
     if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
   });
-  AddButton(world, "MailBtn", "MAIL", 288, [] { commerce::OpenMail::Open(); });
+  AddButton(world, "MailBtn", "MAIL", -16, -300, [] { commerce::OpenMail::Open(); });
 }
 
 void AttachCommerce(game::GM& gm) {
