@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <stdlib.h>
 
@@ -25,6 +26,8 @@
 #include "game/assets.h"
 #include "game/game_hub.h"
 #include "game/presentation_screens.h"
+#include "platform/net/http.h"
+#include "platform/open_url.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/app.h"
@@ -78,6 +81,11 @@ struct CheckedGame {
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
     services = StartShell(*world, ShellStart{dataDir->path, "", false});
+    // No browser opens: a pay page the game opens is paid the way its form does (see PayOpenedPage).
+    platform::SetUrlOpener([link = openedLink](const std::string& url) {
+      *link = url;
+      return true;
+    });
     world->LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;
@@ -87,6 +95,7 @@ struct CheckedGame {
     if (window) app = std::make_unique<sdl::App>(*world, sdl::UiRootNamed(*world, game::kUiRootName), *window);
   }
   ~CheckedGame() {
+    platform::SetUrlOpener(nullptr);
     if (app) app->Quit();
     app.reset();
     dialogs.Clear();
@@ -95,6 +104,8 @@ struct CheckedGame {
   ui::UiRoot* Root() { return ui::FindWidget<ui::UiRoot>(*world, game::kUiRootName); }
 
   std::shared_ptr<CheckDataDir> dataDir;
+  // The last address the game asked the desktop to open.
+  std::shared_ptr<std::string> openedLink = std::make_shared<std::string>();
   framework::SPlayer player;
   framework::SDialogManager dialogs{&player};
   // The services outlive the world, as in the game.
@@ -167,8 +178,28 @@ std::filesystem::path ShotDir(const std::filesystem::path& script, const LayoutC
 // a wait of the script also lasts until the requests the game sent have been answered, and
 // then its own length again: a script step then sees the same screen on a slow machine as on
 // a fast one. Bounded in real time; a wait never ends sooner than the script says.
+// Stands in for the player's browser on a hosted pay page the game opened: posts the page's own
+// form ("<base>/hpay/pay/<order>" with the page's token and action=pay), as pressing Pay does.
+void PayOpenedPage(CheckedGame& g) {
+  std::string link = std::exchange(*g.openedLink, std::string());
+  if (link.empty()) return;
+  link = link.substr(0, link.find('?'));
+  const std::string marker = "/hpay/pay/";
+  const std::size_t at = link.find(marker);
+  const std::size_t slash = at == std::string::npos ? std::string::npos : link.find('/', at + marker.size());
+  if (slash == std::string::npos) return;  // not a pay page: nothing to do
+  platform::HttpRequest post;
+  post.method = platform::HttpRequest::Method::Post;
+  post.url = link.substr(0, slash);
+  post.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  post.body = "token=" + platform::UrlEncode(link.substr(slash + 1)) + "&action=pay";
+  post.timeoutSeconds = 10.0;
+  (void)platform::HttpClient().Perform(post);
+}
+
 void SettleRequests(CheckedGame& g, const ui::ScriptStep& step) {
   if (step.kind != ui::ScriptStep::Kind::Wait && step.kind != ui::ScriptStep::Kind::Frames) return;
+  PayOpenedPage(g);
   auto busy = [] {
     const account::LoginNetManager* client = account::LoginNetManager::Instance();
     return bridge::Loom::RunningJobs() > 0 || (client != nullptr && client->isRequesting());

@@ -267,7 +267,9 @@ void SDialog::ShowModelLayer() {
   if (modalLayer_) return;
   GameObject* rootObj = UiRootObject();
   if (rootObj == nullptr) return;
-  ui::Panel& layer = ui::CreateWidget<ui::Panel>(world(), kModalLayerName, rootObj);
+  // One layer per dialog, named after it, so stacked dialogs each dim what lies below them.
+  ui::Panel& layer =
+      ui::CreateWidget<ui::Panel>(world(), std::string(kModalLayerName) + "." + gameObject().Name(), rootObj);
   layer.rect = ui::Placement::Fill();
   layer.color = ui::Color::Black();
   layer.modal = true;

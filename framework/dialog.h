@@ -111,6 +111,7 @@ class SDialog : public platform::Component {
   // Localises the texts of new content (installed by the app; by default nothing).
   static inline std::function<void(platform::GameObject& content)> localizeContent;
 
+  // The modal layers are named "DialogModalLayer.<dialog object name>".
   static constexpr const char* kModalLayerName = "DialogModalLayer";
   // Dialogs and their modal layers draw above the game's windows on the same root (and under
   // the top layer of notices), in the order they opened.

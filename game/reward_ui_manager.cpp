@@ -172,9 +172,26 @@ void RewardUIManager::ShowSlot(std::size_t idx, std::int64_t count) {
   if (auto* t = slot.cntTxt.Get()) t->SetText(std::to_string(count));
 }
 
+void RewardUIManager::RaiseAboveOpenWindows() {
+  platform::GameObject* popUp = rewardUIPopUp.Get();
+  auto* panel = popUp ? popUp->GetComponent<platform::ui::Widget>() : nullptr;
+  if (panel == nullptr || popUp->Parent() == nullptr) return;
+  if (designedOrder_ < 0) designedOrder_ = panel->sortingOrder;
+  // A grant can arrive while a window drawn above the game's own is open (a shell dialog, when
+  // a paid order is claimed): the pop-up then opens above it, else at its designed place.
+  int order = designedOrder_;
+  for (const auto& c : popUp->Parent()->Children()) {
+    if (c.get() == popUp || !c->ActiveInHierarchy()) continue;
+    if (auto* w = c->GetComponent<platform::ui::Widget>(); w != nullptr && w->modal)
+      order = std::max(order, w->sortingOrder + 1);
+  }
+  panel->sortingOrder = order;
+}
+
 void RewardUIManager::ShowReward(const RewardList& rwdDic, bool isAutoMine) {
   // A pop-up already on screen keeps its slots: the new rewards add to what it shows.
   if (!IsOpen()) {
+    RaiseAboveOpenWindows();
     if (auto* p = rewardUIPopUp.Get()) p->SetActive(true);
     ResetAllSlotUI();
   }
@@ -198,6 +215,7 @@ void RewardUIManager::ShowReward(const RewardList& rwdDic, bool isAutoMine) {
 }
 
 void RewardUIManager::ShowGameoverReward(const std::vector<int>& gameoverRwdArr) {
+  RaiseAboveOpenWindows();
   if (auto* p = rewardUIPopUp.Get()) p->SetActive(true);
   ResetAllSlotUI();
   const std::size_t n = std::min(gameoverRwdArr.size(), rewardSlotUIArr.size());

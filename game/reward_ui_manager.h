@@ -66,8 +66,12 @@ class RewardUIManager : public platform::Component {
   // Shows a slot with its count, restarting its pop.
   void ShowSlot(std::size_t idx, std::int64_t count);
   static int SlotIndex(Enum::RWD reward);
+  // Draws the pop-up above any modal window open on its root (a shell dialog), else at its
+  // designed place.
+  void RaiseAboveOpenWindows();
 
   std::vector<std::int64_t> shownCnt_;
+  int designedOrder_ = -1;
 };
 
 // Grants the rewards and shows them on the reward pop-up, or grants them without a screen when

@@ -155,7 +155,7 @@ TEST_F(DialogFixture, AnimationsAndModalLayerRunOnRealTime) {
 
   GameObject* layer = d->modalLayer();
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->Name(), SDialog::kModalLayerName);
+  EXPECT_EQ(layer->Name(), std::string(SDialog::kModalLayerName) + "." + d->gameObject().Name());
   EXPECT_EQ(layer->Parent(), rootObj);
   const auto& kids = rootObj->Children();
   ASSERT_GE(kids.size(), 2u);
