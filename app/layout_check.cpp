@@ -14,6 +14,7 @@
 #include "game/assets.h"
 #include "game/game_hub.h"
 #include "game/presentation_screens.h"
+#include "game/save/db.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/app.h"
@@ -36,6 +37,8 @@ struct CheckedGame {
   explicit CheckedGame(const LayoutCheckOptions& o) : random(o.seed) {
     framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
     game::RegisterGameScene(world, WindowSceneSettings(false, nullptr));
+    if (o.awaySeconds > 0)
+      store.SetInt(game::kPassedTimeStoreKey, static_cast<std::int32_t>(wall.UnixSeconds() - o.awaySeconds));
     world.LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;
@@ -97,6 +100,23 @@ std::optional<float> TextContrast(const sdl::RgbaImage& shown, const sdl::RgbaIm
 }
 
 std::string Stem(const std::filesystem::path& p) { return p.stem().string(); }
+
+// The script's "# away SECONDS" line, 0 without one.
+std::int64_t AwaySecondsOf(const std::filesystem::path& script) {
+  std::ifstream in(script, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    constexpr std::string_view kTag = "# away ";
+    if (line.rfind(kTag, 0) == 0) {
+      try {
+        return std::max<std::int64_t>(0, std::stoll(line.substr(kTag.size())));
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
 
 // Whether step `at` of the script is its last step.
 bool FinalShotIs(const std::filesystem::path& script, std::size_t at) {
@@ -178,7 +198,9 @@ void PressEscOnTopWindow(CheckedGame& g, const std::filesystem::path& script, co
 
 }  // namespace
 
-std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& o) {
+std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& options) {
+  LayoutCheckOptions o = options;
+  if (o.awaySeconds == 0) o.awaySeconds = AwaySecondsOf(script);
   std::vector<ScreenReport> out;
   auto game = std::make_unique<CheckedGame>(o);
   CheckedGame& g = *game;

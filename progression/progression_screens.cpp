@@ -12,6 +12,7 @@
 #include "platform/ui/widgets.h"
 #include "progression/alchemy_screens.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/away_report.h"
 #include "progression/bless_screens.h"
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
@@ -150,6 +151,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
   world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildTimePieces(world);
+  BuildAwayReport(world);
   BuildBlessScreens(world);
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("SkillController").AddComponent<SkillController>();
@@ -194,6 +196,7 @@ GameSceneExtension ProgressionSceneExtension() {
     AttachAlchemyScreens(gm);
     // After fame, whose real-time clock the shop's timer shows.
     AttachShop(gm);
+    AttachAwayReport(gm);
   };
   return ext;
 }
