@@ -22,6 +22,7 @@
 #include "progression/skill_controller.h"
 #include "progression/skill_manager.h"
 #include "progression/skill_screens.h"
+#include "progression/stats_screen.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -152,6 +153,7 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildTimePieces(world);
   BuildAwayReport(world);
+  BuildStatsScreen(world);
   BuildBlessScreens(world);
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("SkillController").AddComponent<SkillController>();
@@ -197,6 +199,7 @@ GameSceneExtension ProgressionSceneExtension() {
     // After fame, whose real-time clock the shop's timer shows.
     AttachShop(gm);
     AttachAwayReport(gm);
+    AttachStatsScreen(gm);
   };
   return ext;
 }
