@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/util.h"
+#include "game/assets.h"
 #include "platform/log.h"
 
 namespace dd::account {
@@ -61,11 +62,8 @@ const std::string& GameConfig::IapTestProductID() const {
 }
 
 std::filesystem::path GameConfig::DefaultPath() {
-#ifdef DD_ASSET_DIR
-  return std::filesystem::path(DD_ASSET_DIR) / kRelativePath;
-#else
-  return std::filesystem::path("assets") / kRelativePath;
-#endif
+  // The same asset folder the game reads, so an installed game finds its configuration.
+  return game::AssetDir() / kRelativePath;
 }
 
 GameConfig GameConfig::Parse(const std::string& text, const std::string& source) {

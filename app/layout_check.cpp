@@ -28,6 +28,7 @@
 #include "game/presentation_screens.h"
 #include "platform/net/http.h"
 #include "platform/open_url.h"
+#include "game/save/db.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/app.h"
@@ -86,6 +87,8 @@ struct CheckedGame {
       *link = url;
       return true;
     });
+    if (o.awaySeconds > 0)
+      store->SetInt(game::kPassedTimeStoreKey, static_cast<std::int32_t>(wall.UnixSeconds() - o.awaySeconds));
     world->LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;
@@ -157,6 +160,23 @@ std::optional<float> TextContrast(const sdl::RgbaImage& shown, const sdl::RgbaIm
 }
 
 std::string Stem(const std::filesystem::path& p) { return p.stem().string(); }
+
+// The script's "# away SECONDS" line, 0 without one.
+std::int64_t AwaySecondsOf(const std::filesystem::path& script) {
+  std::ifstream in(script, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    constexpr std::string_view kTag = "# away ";
+    if (line.rfind(kTag, 0) == 0) {
+      try {
+        return std::max<std::int64_t>(0, std::stoll(line.substr(kTag.size())));
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
 
 // Whether step `at` of the script is its last step.
 bool FinalShotIs(const std::filesystem::path& script, std::size_t at) {
@@ -333,7 +353,9 @@ std::unique_ptr<CheckedGame> StartGame(const std::filesystem::path& script, cons
 
 }  // namespace
 
-std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& o) {
+std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& options) {
+  LayoutCheckOptions o = options;
+  if (o.awaySeconds == 0) o.awaySeconds = AwaySecondsOf(script);
   std::vector<ScreenReport> out;
   std::string error;
   std::unique_ptr<CheckedGame> game = StartGame(script, o, error);

@@ -5,6 +5,7 @@
 // order they opened, a way to close the topmost window), and whether Esc closes each window.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct LayoutCheckOptions {
   // Also press Esc on every shot that shows a window (on a fresh game played up to it): the
   // window must close. The key does not depend on the window's size, so one size is enough.
   bool checkBackKey = false;
+  // Seconds the player was away before the game starts (the save's last-save time lies that
+  // far back). A script asks for it with a line "# away SECONDS", to reach the pop-up that
+  // reports what was produced meanwhile.
+  std::int64_t awaySeconds = 0;
 };
 
 // Audits every shot of the script, and checks Esc when asked. A script that stops before its end

@@ -37,6 +37,7 @@
 #include "progression/progression_screens.h"
 #include "progression/skill_screens.h"
 #include "progression/skill_view.h"
+#include "progression/stats_history.h"
 
 namespace {
 
@@ -191,6 +192,15 @@ int main(int argc, char** argv) {
     game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
     world.SendApplicationQuit();
     std::fputs(summary.Format().c_str(), stdout);
+    if (!options->statsCsv.empty()) {
+      // The same history the statistics screen shows, as it stands after the runs.
+      std::ofstream csv(options->statsCsv, std::ios::binary | std::ios::trunc);
+      csv << game::StatsHistory::Load(*store).ToCsv();
+      if (!csv.flush()) {
+        std::fprintf(stderr, "deepdelve: cannot write %s\n", options->statsCsv.c_str());
+        return 1;
+      }
+    }
     if (int saved = SaveOutcome(dataDir); saved != 0) return saved;
     return summary.stuck.empty() ? 0 : 1;
   }

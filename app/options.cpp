@@ -26,6 +26,7 @@ std::string HelpText() {
          "  --services URL    use the account and wallet services at URL instead of the embedded ones\n"
          "  --debug           turn the game's debug log on\n"
          "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
+         "  --stats-csv FILE  with --autoplay: write the kept run history as CSV to FILE\n"
          "  --offscreen       draw the window on SDL's offscreen video driver (no display needed)\n"
          "  --script FILE     run the UI script FILE in the window instead of playing, then quit\n"
          "  --screenshot-dir DIR  where the script's shot steps write their PNG files (default: .)\n"
@@ -120,6 +121,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.audioFile = std::string(v);
+    } else if (a == "--stats-csv") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--stats-csv takes a file";
+        return std::nullopt;
+      }
+      o.statsCsv = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -139,6 +147,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                               "leave out --headless"
                             : "--autoplay plays without a window; --offscreen, --script, --screenshot-dir and the "
                               "audio options are for the window";
+    return std::nullopt;
+  }
+  if (!o.statsCsv.empty() && o.autoplayRuns < 1) {
+    error = "--stats-csv writes the history of --autoplay runs; give --autoplay RUNS";
     return std::nullopt;
   }
   return o;

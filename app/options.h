@@ -15,6 +15,7 @@ struct Options {
   std::string dataDir;  // empty: the user's data folder
   bool debug = false;
   int autoplayRuns = 0;  // above 0: the headless player plays this many runs
+  std::string statsCsv;  // with autoplay: where the run history goes as CSV
   // The window: SDL's offscreen video driver (no display needed), a UI script to run instead of
   // the interactive loop, and where the script's shots go.
   bool offscreen = false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "game/enums.h"
 #include "platform/event.h"
@@ -44,6 +45,19 @@ struct OreBroken {
 struct ChestsOpened {
   Enum::PROFICIENCY proficiency = Enum::PROFICIENCY::ORE1;
   int exp = 0;
+};
+
+// What one system granted at start for the player's time away (once per launch).
+enum class OfflineSource : int {
+  Tickets = 0,     // ore tickets refilled; `amounts` has one entry
+  AutoMining = 1,  // automatic mining storage; `amounts` has one entry per Enum::RSC row
+  TimePieces = 2,  // time piece points; `amounts` has one entry
+};
+
+struct OfflineGranted {
+  OfflineSource source = OfflineSource::Tickets;
+  std::int64_t awaySeconds = 0;       // the launch's offline seconds the grant was made for
+  std::vector<std::int64_t> amounts;  // what was added, never what was already there
 };
 
 struct GameEvents {
@@ -91,6 +105,9 @@ struct GameEvents {
   platform::Event<DB&> collectLiveState;
   // The game scene is about to be loaded anew (a reset, a rebirth).
   platform::Event<> sceneReloading;
+  // A system made its catch-up for the time away: ticket refill, automatic mining, time pieces.
+  // Emitted once by each at its start, also when it granted nothing.
+  platform::Event<const OfflineGranted&> offlineGranted;
 };
 
 // Questions the core asks of systems above it; without a provider the core's own answer holds.

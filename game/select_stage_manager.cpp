@@ -151,6 +151,7 @@ void SelectStageManager::Begin() {
     offlineTickets_ = static_cast<int>(std::min<std::int64_t>(passed / ONE_MINUTE, room));
     if (offlineTickets_ > 0) stt->SetOreTicket(stt->OreTicket() + offlineTickets_);
   }
+  if (GM* gm = GM::_) gm->events.offlineGranted.Emit(OfflineGranted{OfflineSource::Tickets, passed, {offlineTickets_}});
 
   if (auto* t = stageTicketCntTxt.Get()) {
     int held = runlink::Status() ? runlink::Status()->OreTicket() : 0;

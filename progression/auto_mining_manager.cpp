@@ -313,6 +313,7 @@ void AutoMiningManager::SetStorage(int idx) {
 void AutoMiningManager::OfflineAutoMining() {
   const std::int64_t passed = LaunchOfflineSeconds(world());
   const std::int64_t cycles = passed / WAIT_TIME_SEC;
+  OfflineGranted granted{OfflineSource::AutoMining, passed, std::vector<std::int64_t>(kRowCnt, 0)};
   for (int i = 0; i < kRowCnt; ++i) {
     AutoMiningFormat& row = autoMiningArr[static_cast<std::size_t>(i)];
     if (!row.IsUnlock()) continue;
@@ -323,8 +324,10 @@ void AutoMiningManager::OfflineAutoMining() {
     MinerDebug::Log("OfflineAutoMining:: " + std::to_string(i) + " storage " + std::to_string(before) + " max " +
                     std::to_string(row.maxStorage) + " -> " + std::to_string(row.CurStorage()) + ", passed " +
                     std::to_string(passed) + " s, cycles " + std::to_string(cycles));
+    granted.amounts[static_cast<std::size_t>(i)] = std::max<std::int64_t>(0, std::int64_t{row.CurStorage()} - before);
   }
   time = cristalTime = WAIT_TIME_SEC;
+  if (GM* gm = GM::_) gm->events.offlineGranted.Emit(granted);
 }
 
 // ---- screen ----

@@ -12,6 +12,7 @@
 #include "platform/ui/widgets.h"
 #include "progression/alchemy_screens.h"
 #include "progression/auto_mining_manager.h"
+#include "progression/away_report.h"
 #include "progression/bless_screens.h"
 #include "progression/fame_manager.h"
 #include "progression/fame_screens.h"
@@ -21,6 +22,7 @@
 #include "progression/skill_controller.h"
 #include "progression/skill_manager.h"
 #include "progression/skill_screens.h"
+#include "progression/stats_screen.h"
 #include "progression/upgrade_manager.h"
 
 namespace dd::game {
@@ -150,6 +152,8 @@ void BuildProgressionScreens(World& world) {
   world.CreateObject("RebornManager").AddComponent<RebornManager>();
   world.CreateObject("FameManager").AddComponent<FameManager>();
   BuildTimePieces(world);
+  BuildAwayReport(world);
+  BuildStatsScreen(world);
   BuildBlessScreens(world);
   world.CreateObject("SkillManager").AddComponent<SkillManager>();
   world.CreateObject("SkillController").AddComponent<SkillController>();
@@ -194,6 +198,8 @@ GameSceneExtension ProgressionSceneExtension() {
     AttachAlchemyScreens(gm);
     // After fame, whose real-time clock the shop's timer shows.
     AttachShop(gm);
+    AttachAwayReport(gm);
+    AttachStatsScreen(gm);
   };
   return ext;
 }

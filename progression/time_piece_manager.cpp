@@ -167,6 +167,9 @@ void TimePieceManager::OfflineAutoFill() {
   MinerDebug::Log("OfflineAutoFill:: storage " + std::to_string(before) + " max " + std::to_string(MaxStorage()) +
                   " -> " + std::to_string(curStorage) + ", passed " + std::to_string(passed) + " s");
   time = WAIT_TIME;
+  if (GM* gm = GM::_)
+    gm->events.offlineGranted.Emit(
+        OfflineGranted{OfflineSource::TimePieces, passed, {std::max<std::int64_t>(0, std::int64_t{curStorage} - before)}});
 }
 
 // ---- the switch ----

@@ -25,6 +25,9 @@ TEST(Options, SizeAndAudioForScriptedRuns) {
   o = Parse({"--offscreen", "--audio-driver", "pulseaudio"}, error);
   ASSERT_TRUE(o.has_value()) << error;
   EXPECT_EQ(o->audioDriver, "pulseaudio");
+  o = Parse({"--autoplay", "3", "--stats-csv", "runs.csv"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->statsCsv, "runs.csv");
 }
 
 TEST(Options, RefusalsNameWhatWasTyped) {
@@ -38,6 +41,8 @@ TEST(Options, RefusalsNameWhatWasTyped) {
       {{"--headless", "--offscreen"}, "leave out --headless", ""},
       {{"--autoplay", "2", "--offscreen"}, "--autoplay plays without a window", "leave out --headless"},
       {{"--autoplay", "2", "--audio-file", "x.raw"}, "--autoplay", "leave out --headless"},
+      {{"--headless", "--stats-csv", "runs.csv"}, "give --autoplay RUNS", ""},
+      {{"--autoplay", "2", "--stats-csv", ""}, "--stats-csv takes a file", ""},
   };
   for (const Case& c : cases) {
     std::string error;
