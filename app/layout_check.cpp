@@ -13,6 +13,7 @@
 
 #include <stdlib.h>
 
+#include "account/account_dialogs.h"
 #include "account/login_net_manager.h"
 #include "app/game_setup.h"
 #include "app/shell_startup.h"
@@ -222,7 +223,9 @@ void SettleRequests(CheckedGame& g, const ui::ScriptStep& step) {
   PayOpenedPage(g);
   auto busy = [] {
     const account::LoginNetManager* client = account::LoginNetManager::Instance();
-    return bridge::Loom::RunningJobs() > 0 || (client != nullptr && client->isRequesting());
+    // The start's loading screen stays until the catalogue's answer has arrived and it closed.
+    const framework::SDialog* loading = framework::SDialogManager::instance().GetDialog(typeid(account::NetLoadingDialog));
+    return bridge::Loom::RunningJobs() > 0 || (client != nullptr && client->isRequesting()) || loading != nullptr;
   };
   ui::Script frame;
   frame.steps.push_back({ui::ScriptStep::Kind::Frames, "", 0.0, 1, ui::Key::Other, 0});
