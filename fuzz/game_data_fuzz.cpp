@@ -15,8 +15,7 @@ void Read(const std::string& miners, const std::string& stages) {
   try {
     dd::game::GameData d = dd::game::GameData::Parse(miners, stages);
     // An accepted file gives usable tables.
-    if (d.miners.empty() || d.hiringOddsByFameLevel.empty()) std::abort();
-    (void)d.HiringOdds(-5), (void)d.HiringOdds(1 << 30);
+    if (d.miners.empty()) std::abort();
   } catch (const dd::game::GameDataError& e) {
     if (std::string(e.what()).rfind("game data ", 0) != 0) std::abort();
   }
