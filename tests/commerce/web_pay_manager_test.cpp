@@ -122,7 +122,9 @@ TEST_F(PaymentClientTest, FaultsAtEveryStepEndWithEachOrderGrantedOnce) {
   const Fault faults[] = {Fault::ServerError, Fault::Garbage, Fault::EmptyAnswer};
   int paid = 0;
   for (Fault f : faults) {
-    // Pay link refused while faulted.
+    // Pay link refused while faulted. The fault is injected once nothing of the last round is
+    // still on its way (a balance upload after a claim), so it meets the pay link's request.
+    ASSERT_TRUE(world.StepUntil([&] { return !pay->busy() && !pay->uploadPending(); }, 20));
     service->InjectFault(f, 1);
     EXPECT_TRUE(NewLink(0).empty());
     const std::string link = NewLink(0);
