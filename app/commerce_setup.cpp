@@ -92,7 +92,7 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
   if (group == nullptr || group->FindChild(name) != nullptr) return;
   auto& btn = ui::CreateWidget<ui::Button>(world, name, group);
   btn.sprite = "gem";
-  btn.rect.SetAnchors(ui::AnchorPreset::TopRight);
+  btn.rect.SetAnchors(ui::AnchorPreset::BottomRight);
   btn.rect.position = {x, y};
   btn.rect.size = {72, 72};
   btn.style.fill = ui::Color{0x2f / 255.f, 0x3b / 255.f, 0x57 / 255.f, 1};
@@ -104,8 +104,8 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
   auto& text = ui::CreateWidget<ui::Text>(world, std::string(name) + "Caption", group);
   text.SetText(caption);
   text.touchable = false;
-  text.rect.SetAnchors(ui::AnchorPreset::TopRight);
-  text.rect.position = {x + 6, y + 74};
+  text.rect.SetAnchors(ui::AnchorPreset::BottomRight);
+  text.rect.position = {x + 6, y + 24};
   text.rect.size = {84, 22};
   text.style.textColor = ui::Color::White();
   text.style.fontSize = 16;
@@ -160,12 +160,11 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
 }
 
 void AddCommerceButtons(platform::World& world) {
-  // At the top right under the resource bar, clear of the home window's buttons and of the
-  // decorations drawn along the foot of the home scene.
-  AddButton(world, "GemShopBtn", "GEMS", -16, 112, [] {
+  // A column above the menu button, clear of the home window's start and crew buttons.
+  AddButton(world, "GemShopBtn", "GEMS", -16, -200, [] {
     if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
   });
-  AddButton(world, "MailBtn", "MAIL", -108, 112, [] { commerce::OpenMail::Open(); });
+  AddButton(world, "MailBtn", "MAIL", -16, -300, [] { commerce::OpenMail::Open(); });
 }
 
 void AttachCommerce(game::GM& gm) {

@@ -72,8 +72,8 @@ void AddAccountButton(platform::World& world) {
   if (group == nullptr || group->FindChild("AccountBtn") != nullptr) return;
   auto& btn = ui::CreateWidget<ui::Button>(world, "AccountBtn", group);
   btn.sprite = "heart";
-  btn.rect.SetAnchors(ui::AnchorPreset::TopLeft);
-  btn.rect.position = {16, 112};  // top left under the resource bar, clear of the home buttons and decorations
+  btn.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
+  btn.rect.position = {16, -200};  // above the bag button, clear of the start and crew buttons
   btn.rect.size = {72, 72};
   btn.style.fill = ui::Color{0x2f / 255.f, 0x3b / 255.f, 0x57 / 255.f, 1};
   btn.style.gradient = ui::Color{0x22 / 255.f, 0x2b / 255.f, 0x40 / 255.f, 1};
@@ -84,9 +84,9 @@ void AddAccountButton(platform::World& world) {
   auto& caption = ui::CreateWidget<ui::Text>(world, "AccountBtnCaption", group);
   caption.SetText("ACCOUNT");
   caption.touchable = false;
-  caption.rect.SetAnchors(ui::AnchorPreset::TopLeft);
+  caption.rect.SetAnchors(ui::AnchorPreset::BottomLeft);
   // Centred under the button, with room for the word at any window size.
-  caption.rect.position = {4, 186};
+  caption.rect.position = {4, -176};
   caption.rect.size = {96, 22};
   caption.style.textColor = ui::Color::White();
   caption.style.fontSize = 16;
