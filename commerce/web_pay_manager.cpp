@@ -391,6 +391,7 @@ void WebPayManager::PollStep() {
     if (m == nullptr) return;
     if (!payload || m->LoginId() != forUser) {
       m->pollInFlight_ = false;
+      m->TryUpload();
       return;
     }
     std::vector<PayNetReward> rewards;
@@ -417,6 +418,7 @@ void WebPayManager::PollStep() {
     }
     if (granted.empty()) {
       m->pollInFlight_ = false;
+      m->TryUpload();
       return;
     }
     m->Claim(std::vector<std::string>(granted.begin(), granted.end()), std::move(listed));
@@ -448,6 +450,7 @@ void WebPayManager::Claim(std::vector<std::string> ids, std::set<std::string> li
       for (const std::string& id : ids)
         if (!listed.count(id)) granted.erase(id);
     } else {
+      m->TryUpload();
       return;
     }
     m->SaveGranted(granted);
@@ -525,7 +528,9 @@ void WebPayManager::SaveGemNum(std::int64_t num) {
 }
 
 void WebPayManager::TryUpload() {
-  if (uploadInFlight_ || !balanceLoaded_ || !IsLogin() || !uploadPending()) return;
+  // Never beside a poll: a count sent while a claim is on its way could reach the service before
+  // the claim adds the same gems there, counting them twice. The poll's end sends it.
+  if (uploadInFlight_ || pollInFlight_ || !balanceLoaded_ || !IsLogin() || !uploadPending()) return;
   json mark = json::parse(store_->GetString(kUploadPendingKey), nullptr, false);
   const std::int64_t value = mark.value("gems", std::int64_t{0});
   uploadInFlight_ = true;
