@@ -1,10 +1,12 @@
 // Payment configuration, pay links and the wallet through the encrypted form client.
 #include "commerce/pay_manager.h"
 
+
 #include "account/game_config.h"
 #include "account/login_net_manager.h"
 #include "account/login_net_records.h"
 #include "account/net/net_client.h"
+#include "commerce/json_fields.h"
 #include "platform/open_url.h"
 
 namespace dd::commerce {
@@ -12,19 +14,6 @@ namespace dd::commerce {
 using nlohmann::json;
 
 namespace {
-
-template <typename T>
-void Get(const json& j, const char* key, T& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (it->is_string()) out = it->get<std::string>();
-  } else if constexpr (std::is_integral_v<T>) {
-    if (it->is_number_integer()) out = it->get<T>();
-  } else {
-    out = it->get<T>();
-  }
-}
 
 std::string LoginId() {
   account::LoginNetManager* m = account::LoginNetManager::Instance();

@@ -1,6 +1,7 @@
 // The web payment client: settings, catalogue, purchases, the recharge poll and the balance.
 #include "commerce/web_pay_manager.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "account/remembered_user.h"
 #include "account/user_login_obj.h"
 #include "bridge/sdk.h"
+#include "commerce/json_fields.h"
 #include "framework/player.h"
 #include "framework/util.h"
+#include "platform/net/http.h"
 #include "platform/log.h"
 
 namespace dd::commerce {
@@ -26,34 +29,6 @@ namespace {
 
 constexpr const char* kTag = "WebPayManager";
 platform::Handle<WebPayManager> gInstance;
-
-template <typename T>
-void Get(const json& j, const char* key, T& out) {
-  auto it = j.find(key);
-  if (it == j.end() || it->is_null()) return;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (it->is_string()) out = it->get<std::string>();
-  } else if constexpr (std::is_integral_v<T>) {
-    if (it->is_number_integer()) out = it->get<T>();
-  } else {
-    if (it->is_number()) out = it->get<T>();
-  }
-}
-
-std::string Escape(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 const char* GuideKeyName(int key) {
   static const char* names[] = {"LevelGuideOpen", "GameDurationOpen", "LevelGuideData", "GameDurationData"};
@@ -305,16 +280,16 @@ std::string WebPayManager::PayPageUrlFor(const ShopGoodItem& good) {
   if (user.empty()) user = "test";
   std::string url = p->h5_url + (p->h5_url.find('?') == std::string::npos ? "?" : "&");
   url += "amount=" + Util::NumberToString(good.price, 2, true);
-  url += "&payChannel=" + Escape(p->h5_pay_channel);
-  url += "&sourceLink=" + Escape(p->h5_source_url);
-  url += "&contactUsEmail=" + Escape(p->mail);
-  url += "&policy=" + Escape(p->privacy_url);
+  url += "&payChannel=" + platform::UrlEncode(p->h5_pay_channel);
+  url += "&sourceLink=" + platform::UrlEncode(p->h5_source_url);
+  url += "&contactUsEmail=" + platform::UrlEncode(p->mail);
+  url += "&policy=" + platform::UrlEncode(p->privacy_url);
   url += "&item_path=MiniMart";
-  url += "&item_id=" + Escape(good.iconName);
-  url += "&item_info=" + Escape("+" + CountToStr(good.rewardCount));
-  url += "&userId=" + Escape(user);
+  url += "&item_id=" + platform::UrlEncode(good.iconName);
+  url += "&item_info=" + platform::UrlEncode("+" + CountToStr(good.rewardCount));
+  url += "&userId=" + platform::UrlEncode(user);
   url += "&host=" + p->h5_tss_url;
-  if (!p->h5_currency.empty()) url += "&currency=" + Escape(p->h5_currency);
+  if (!p->h5_currency.empty()) url += "&currency=" + platform::UrlEncode(p->h5_currency);
   return url;
 }
 
