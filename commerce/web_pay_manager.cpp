@@ -1,7 +1,6 @@
 // The web payment client: settings, catalogue, purchases, the recharge poll and the balance.
 #include "commerce/web_pay_manager.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
