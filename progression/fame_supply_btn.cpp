@@ -8,11 +8,9 @@
 #include "game/assets.h"
 #include "game/game_data.h"
 #include "game/reward_ui_manager.h"
-#include "game/game_hub.h"
 #include "game/save/db.h"
 #include "progression/fame_screens.h"
 #include "progression/progression_links.h"
-#include "progression/shop_manager.h"
 
 namespace dd::game {
 
@@ -87,77 +85,21 @@ void CatchUpFameSupplyTimer(ShopDB& shop, std::int64_t passedSeconds) {
   else shop.fameSupplyTime -= static_cast<int>(passedSeconds);
 }
 
-bool FameSupplyBtn::IsAccept() const {
-  const DB* db = proglink::Db();
-  if (db == nullptr || id < 0) return false;
-  const auto& arr = db->shopDB.IsAcceptFameSupplyArr;
-  return static_cast<std::size_t>(id) < arr.size() && arr[static_cast<std::size_t>(id)];
-}
-
-void FameSupplyBtn::SetIsAccept(bool v) {
-  DB* db = proglink::Db();
-  if (db == nullptr || id < 0) return;
-  db->shopDB.CheckNewDataErr();  // a save with a short list gets the full one first
-  auto& arr = db->shopDB.IsAcceptFameSupplyArr;
-  if (static_cast<std::size_t>(id) < arr.size()) arr[static_cast<std::size_t>(id)] = v;
-}
-
 bool FameSupplyBtn::IsLocked() const {
   const DB* db = proglink::Db();
   return db == nullptr || db->statusDB.FameLv() < unlockedLv;
 }
 
 void FameSupplyBtn::Init(int id_, int unlockedLv_, Enum::RWD rwdType_, int rwdCnt_) {
-  id = id_;
   unlockedLv = unlockedLv_;
-  rwdType = rwdType_;
-  rwdCnt = rwdCnt_;
-  platform::GameObject& o = gameObject();
-  auto text = [&o](const char* name) {
-    platform::GameObject* c = o.FindDescendant(name);
-    return c ? c->GetComponentHandle<platform::ui::Text>() : platform::Handle<platform::ui::Text>{};
-  };
-  auto object = [&o](const char* name) {
-    platform::GameObject* c = o.FindDescendant(name);
-    return c ? c->GetHandle() : platform::Handle<platform::GameObject>{};
-  };
-  itemTxt = text(fui::kItemTxt);
-  unlockTxt = text(fui::kUnlockTxt);
-  redDot = object(fui::kRedDot);
-  lockedPanel = object(fui::kLockedPanel);
-  adIcon = object(fui::kAdIcon);
-  btn = o.GetComponentHandle<platform::ui::Button>();
-  UpdateUI();
-  if (auto* b = btn.Get(); b != nullptr && !hooked_) {
-    hooked_ = true;
-    auto self = HandleAs<FameSupplyBtn>();
-    b->onClick.Add([self] {
-      if (FameSupplyBtn* s = self.Get()) s->OnClickRewardItemBtn();
-    });
-  }
+  if (platform::GameObject* c = gameObject().FindDescendant(fui::kAdIcon)) adIcon = c->GetHandle();
+  InitCommon(id_, rwdType_, rwdCnt_);
 }
 
-void FameSupplyBtn::UpdateUI() {
+std::string FameSupplyBtn::UnlockText() const { return proglink::L("UI_Fame") + " Lv" + std::to_string(unlockedLv); }
+
+void FameSupplyBtn::UpdateExtras() {
   if (auto* a = adIcon.Get()) a->SetActive(!proglink::IsPC());
-  if (auto* t = unlockTxt.Get()) t->SetText(proglink::L("UI_Fame") + " Lv" + std::to_string(unlockedLv));
-  if (auto* t = itemTxt.Get())
-    t->SetText("<sprite name=" + std::string(RewardEnumName(rwdType)) + ">\n" + std::to_string(rwdCnt));
-  const bool locked = IsLocked();
-  const bool accepted = IsAccept();
-  if (auto* p = lockedPanel.Get()) p->SetActive(locked);
-  if (auto* b = btn.Get()) b->interactable = !accepted;
-  if (auto* d = redDot.Get()) d->SetActive(!locked && !accepted);
-  // The shop's tab and menu dots follow every button.
-  if (ShopManager* shop = GM::_ ? GM::_->spm.Get() : nullptr) shop->UpdateCatetory();
-}
-
-void FameSupplyBtn::OnClickRewardItemBtn() {
-  // The locked panel covers the button; a claim waits for the next reset.
-  if (IsLocked() || IsAccept()) return;
-  proglink::Sfx(proglink::SFX::FameCompleteSFX);
-  GrantAndShowRewards({{rwdType, rwdCnt}}, false);
-  SetIsAccept(true);
-  UpdateUI();
 }
 
 }  // namespace dd::game

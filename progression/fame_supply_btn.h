@@ -11,6 +11,7 @@
 #include "game/save/records.h"
 #include "platform/scene.h"
 #include "platform/ui/widgets.h"
+#include "progression/supply_reward_btn.h"
 
 namespace dd::game {
 
@@ -43,34 +44,20 @@ void CatchUpFameSupplyTimer(ShopDB& shop, std::int64_t passedSeconds);
 
 // One button. It sits on the button's object; its texts, dot, locked panel and advert icon are
 // children: "ItemTxt", "UnlockTxt", "RedDot", "LockedPanel", "AdIcon".
-class FameSupplyBtn : public platform::Component {
+class FameSupplyBtn : public SupplyRewardBtn {
  public:
-  int id = 0;
   int unlockedLv = 0;
-  Enum::RWD rwdType = Enum::RWD::NONE;
-  int rwdCnt = 0;
-
-  platform::Handle<platform::ui::Text> itemTxt;
-  platform::Handle<platform::ui::Text> unlockTxt;
-  platform::Handle<platform::GameObject> redDot;
-  platform::Handle<platform::GameObject> lockedPanel;
   platform::Handle<platform::GameObject> adIcon;
-  platform::Handle<platform::ui::Button> btn;
 
-  // Claimed since the last reset: element `id` of the shop record's fame supply flags.
-  bool IsAccept() const;
-  void SetIsAccept(bool v);
   // The fame level is below what opens it.
-  bool IsLocked() const;
-
+  bool IsLocked() const override;
   // Stores the four values, takes the widgets, fills them and hooks the button.
   void Init(int id, int unlockedLv, Enum::RWD rwdType, int rwdCnt);
-  void UpdateUI();
-  // Grants the reward once (a locked or claimed button does nothing).
-  void OnClickRewardItemBtn();
 
  private:
-  bool hooked_ = false;
+  std::vector<bool>& Flags(ShopDB& shop) const override { return shop.IsAcceptFameSupplyArr; }
+  std::string UnlockText() const override;
+  void UpdateExtras() override;
 };
 
 }  // namespace dd::game

@@ -8,11 +8,8 @@
 #include "game/assets.h"
 #include "game/game_data.h"
 #include "game/reward_ui_manager.h"
-#include "game/game_hub.h"
 #include "game/save/db.h"
-#include "platform/ui/bind.h"
 #include "progression/progression_links.h"
-#include "progression/shop_manager.h"
 
 namespace dd::game {
 
@@ -67,68 +64,16 @@ const std::vector<RebornSupplyEntry>& RebornSupplyTable() {
   return *loaded;
 }
 
-bool RebornSupplyBtn::IsAccept() const {
-  const DB* db = proglink::Db();
-  if (db == nullptr || id < 0) return false;
-  const auto& arr = db->shopDB.IsAcceptRebornSupplyArr;
-  return static_cast<std::size_t>(id) < arr.size() && arr[static_cast<std::size_t>(id)];
-}
-
-void RebornSupplyBtn::SetIsAccept(bool v) {
-  DB* db = proglink::Db();
-  if (db == nullptr || id < 0) return;
-  db->shopDB.CheckNewDataErr();  // a save with a short list gets the full one first
-  auto& arr = db->shopDB.IsAcceptRebornSupplyArr;
-  if (static_cast<std::size_t>(id) < arr.size()) arr[static_cast<std::size_t>(id)] = v;
-}
-
 bool RebornSupplyBtn::IsLocked() const {
   const DB* db = proglink::Db();
   return db == nullptr || db->statusDB.GoldPoint() < unlockedGoldPoint;
 }
 
 void RebornSupplyBtn::Init(int id_, int unlockedGoldPoint_, Enum::RWD rwdType_, int rwdCnt_) {
-  id = id_;
   unlockedGoldPoint = unlockedGoldPoint_;
-  rwdType = rwdType_;
-  rwdCnt = rwdCnt_;
-  platform::GameObject& o = gameObject();
-  auto text = [&o](const char* name) {
-    platform::GameObject* c = o.FindDescendant(name);
-    return c ? c->GetComponentHandle<platform::ui::Text>() : platform::Handle<platform::ui::Text>{};
-  };
-  itemTxt = text("ItemTxt");
-  unlockTxt = text("UnlockTxt");
-  if (platform::GameObject* c = o.FindDescendant("RedDot")) redDot = c->GetHandle();
-  if (platform::GameObject* c = o.FindDescendant("LockedPanel")) lockedPanel = c->GetHandle();
-  btn = o.GetComponentHandle<platform::ui::Button>();
-  UpdateUI();
-  if (auto* b = btn.Get(); b != nullptr && !hooked_) {
-    hooked_ = true;
-    platform::ui::BindClick(b, *this, &RebornSupplyBtn::OnClickRewardItemBtn);
-  }
+  InitCommon(id_, rwdType_, rwdCnt_);
 }
 
-void RebornSupplyBtn::UpdateUI() {
-  if (auto* t = unlockTxt.Get()) t->SetText("<sprite name=GOLDCOIN>" + std::to_string(unlockedGoldPoint));
-  if (auto* t = itemTxt.Get())
-    t->SetText("<sprite name=" + std::string(RewardEnumName(rwdType)) + ">\n" + std::to_string(rwdCnt));
-  const bool locked = IsLocked();
-  const bool accepted = IsAccept();
-  if (auto* p = lockedPanel.Get()) p->SetActive(locked);
-  if (auto* b = btn.Get()) b->interactable = !accepted;
-  if (auto* d = redDot.Get()) d->SetActive(!locked && !accepted);
-  // The shop's tab and menu dots follow every button.
-  if (ShopManager* shop = GM::_ ? GM::_->spm.Get() : nullptr) shop->UpdateCatetory();
-}
-
-void RebornSupplyBtn::OnClickRewardItemBtn() {
-  // The locked panel covers the button; a claim waits for the next rebirth.
-  if (IsLocked() || IsAccept()) return;
-  proglink::Sfx(proglink::SFX::FameCompleteSFX);
-  GrantAndShowRewards({{rwdType, rwdCnt}}, false);
-  SetIsAccept(true);
-  UpdateUI();
-}
+std::string RebornSupplyBtn::UnlockText() const { return "<sprite name=GOLDCOIN>" + std::to_string(unlockedGoldPoint); }
 
 }  // namespace dd::game

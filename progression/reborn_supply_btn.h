@@ -9,6 +9,7 @@
 #include "game/enums.h"
 #include "platform/scene.h"
 #include "platform/ui/widgets.h"
+#include "progression/supply_reward_btn.h"
 
 namespace dd::game {
 
@@ -31,33 +32,18 @@ const std::vector<RebornSupplyEntry>& RebornSupplyTable();
 
 // One button. It sits on the button's object; its texts, dot and locked panel are children:
 // "ItemTxt", "UnlockTxt", "RedDot", "LockedPanel".
-class RebornSupplyBtn : public platform::Component {
+class RebornSupplyBtn : public SupplyRewardBtn {
  public:
-  int id = 0;
   int unlockedGoldPoint = 0;
-  Enum::RWD rwdType = Enum::RWD::NONE;
-  int rwdCnt = 0;
 
-  platform::Handle<platform::ui::Text> itemTxt;
-  platform::Handle<platform::ui::Text> unlockTxt;
-  platform::Handle<platform::GameObject> redDot;
-  platform::Handle<platform::GameObject> lockedPanel;
-  platform::Handle<platform::ui::Button> btn;
-
-  // Claimed since the last rebirth: element `id` of the shop record's claim flags.
-  bool IsAccept() const;
-  void SetIsAccept(bool v);
   // The player's gem points are below what opens it.
-  bool IsLocked() const;
-
+  bool IsLocked() const override;
   // Stores the four values, takes the widgets, fills them and hooks the button.
   void Init(int id, int unlockedGoldPoint, Enum::RWD rwdType, int rwdCnt);
-  void UpdateUI();
-  // Grants the reward once (a locked or claimed button does nothing).
-  void OnClickRewardItemBtn();
 
  private:
-  bool hooked_ = false;
+  std::vector<bool>& Flags(ShopDB& shop) const override { return shop.IsAcceptRebornSupplyArr; }
+  std::string UnlockText() const override;
 };
 
 }  // namespace dd::game
