@@ -197,16 +197,51 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
+// Commits go through a write-ahead log (the -wal and -shm files beside the database): a commit
+// appends its pages to the log and syncs it once, where a rollback journal costs a new file and
+// four syncs. A commit cut short by a crash is not in the log at the next open; the log is
+// folded back into the database every 1000 pages and at close.
+//
+// Between sessions the file rests in rollback journal mode, as it was before: a log needs its
+// index file made beside the database, which a full disk refuses and a read-only folder cannot
+// hold, so a start on either would fail where it should load the save and report the failing
+// saves. Hence the switch at the first commit, and back when the store closes.
 struct SqliteSettingsStore::Db {
   sqlite3* handle = nullptr;
   sqlite3_stmt* selectAll = nullptr;
   sqlite3_stmt* deleteAll = nullptr;
   sqlite3_stmt* deleteOne = nullptr;
   sqlite3_stmt* upsert = nullptr;
+  bool writeAheadLog = false;
 
   ~Db() {
     for (sqlite3_stmt* s : {selectAll, deleteAll, deleteOne, upsert}) sqlite3_finalize(s);
+    // Another connection on the file keeps the log (the mode cannot change under it): do not
+    // wait for it, the next open replays the log all the same.
+    if (writeAheadLog && handle != nullptr) {
+      sqlite3_busy_timeout(handle, 0);
+      JournalMode("DELETE");
+    }
     sqlite3_close_v2(handle);
+  }
+
+  // Sets the journal mode; answers the mode in force afterwards ("wal", "delete"), or "".
+  std::string JournalMode(const char* mode) const {
+    const std::string sql = std::string("PRAGMA journal_mode = ") + mode;
+    sqlite3_stmt* stmt = nullptr;
+    std::string now;
+    if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (answer != nullptr) now = answer;
+    }
+    sqlite3_finalize(stmt);
+    return now;
+  }
+
+  // Before a commit: into the write-ahead log, unless the disk refuses the switch (then this
+  // commit goes through the rollback journal, and the next one tries again).
+  void UseWriteAheadLog() {
+    if (!writeAheadLog) writeAheadLog = JournalMode("WAL") == "wal";
   }
 
   bool Exec(const char* sql) const { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -253,8 +288,9 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesy
   // A damaged or foreign file is refused and left alone: it may hold a save that can still be
   // recovered, and nothing here overwrites it.
   const std::string leftAlone = "; it was left as it is: move it away to start a new game, or put back a copy";
-  // Rollback journal with full syncs: a commit is on disk before Save() returns, and a save cut
-  // short by a crash is rolled back from the journal at the next open.
+  // Full syncs: a commit is on disk before Save() returns. The file is opened in the rollback
+  // journal mode it rests in (a write-ahead log left by a crash is replayed here); the first
+  // commit switches to the write-ahead log, and closing switches back (see Db below).
   if (!db->Exec("PRAGMA synchronous = FULL") || !db->Exec(kSchema)) {
     const int code = sqlite3_extended_errcode(db->handle) & 0xff;
     const std::string player = code == SQLITE_NOTADB || code == SQLITE_CORRUPT
@@ -392,6 +428,7 @@ bool SqliteSettingsStore::Commit(bool cleared, const std::set<std::string>& eras
 
 bool SqliteSettingsStore::CommitNow(bool cleared, const std::set<std::string>& erased,
                                     const std::map<std::string, Value>& written) {
+  db_->UseWriteAheadLog();
   // IMMEDIATE takes the write lock up front, so the transaction cannot fail half-way for lack
   // of it.
   if (!db_->Exec("BEGIN IMMEDIATE")) {

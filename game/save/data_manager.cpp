@@ -1,6 +1,8 @@
 // Loading, saving and resetting the save record through the settings store.
 #include "game/save/data_manager.h"
 
+#include <algorithm>
+
 #include "game/game_hub.h"
 #include "game/miner_debug.h"
 #include "game/numeric.h"
@@ -116,6 +118,7 @@ bool DM::Save() {
   std::string text = DbToJsonText(*db_);
   store.SetString(kDbStoreKey, text);
   ++saves_;
+  lastSaveTime_ = world().Time().unscaledTime;
   const bool ok = store.Save();
   if (!ok) {
     ++failedSaves_;
@@ -165,10 +168,15 @@ void DM::OnApplicationQuit() {
 }
 
 platform::Routine DM::CoAutoSave() {
-  // A crash loses at most this much play.
+  // A crash loses at most this much play. Every save counts, whatever made it (the end of a run,
+  // a pause): the next automatic one comes this long after the last save of any kind, never
+  // right behind another. The store holds what was loaded: the first one is a full wait away.
+  lastSaveTime_ = world().Time().unscaledTime;
   while (true) {
-    co_await platform::WaitForSecondsRealtime(kAutoSaveSeconds);
-    Save();
+    const int seen = saves_;
+    co_await platform::WaitForSecondsRealtime(
+        std::max(0.0, kAutoSaveSeconds - (world().Time().unscaledTime - lastSaveTime_)));
+    if (saves_ == seen) Save();
   }
 }
 

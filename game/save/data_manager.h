@@ -78,6 +78,8 @@ class DM : public platform::Component {
   bool duplicate_ = false;
   bool storeErased_ = false;
   int saves_ = 0;
+  // Real time of the last save of any kind, for the automatic one.
+  double lastSaveTime_ = 0.0;
   int failedSaves_ = 0;
   std::string saveError_;
   std::string shownError_;

@@ -1,5 +1,7 @@
 // Reading and writing the save text. Both directions walk each record's Fields list, so the
-// keys and their order cannot differ between what is written and what is read back.
+// keys and their order cannot differ between what is written and what is read back. The text
+// is written straight from the records and read through RapidJSON; the general JSON tree
+// remains for the tree form of a record and as the reader of last resort.
 #include "game/save/db_json.h"
 
 #include <charconv>
@@ -13,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/save/save_tree.h"
 #include "platform/log.h"
 
 namespace dd::game {
@@ -104,6 +107,113 @@ Json ToJson(const R& record) {
   return obj;
 }
 
+// ---- writing the text straight from the records ----
+//
+// The same text the tree gives when dumped with an indent of 4: members and elements one per
+// line, "key": value, empty containers as {} and [], floats in the tree's own shortest form.
+// Field names are plain identifiers, so they are written without escapes.
+
+class TextOut {
+ public:
+  explicit TextOut(std::string& out) : out_(out) {}
+  void Indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 4, ' '); }
+  void Raw(std::string_view s) { out_.append(s); }
+  void Char(char c) { out_.push_back(c); }
+  void Integer(std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+  }
+  void Real(double d) {
+    if (!std::isfinite(d)) {
+      out_.append("null");
+      return;
+    }
+    char buf[64];
+    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+    out_.append(buf, end);
+  }
+
+ private:
+  std::string& out_;
+};
+
+void WriteText(TextOut& out, int, int v) { out.Integer(v); }
+void WriteText(TextOut& out, int, bool v) { out.Raw(v ? "true" : "false"); }
+void WriteText(TextOut& out, int, float v) { out.Real(ShortFloat(v)); }
+template <class E>
+  requires std::is_enum_v<E>
+void WriteText(TextOut& out, int, E e) {
+  out.Integer(static_cast<int>(e));
+}
+template <class T>
+void WriteText(TextOut& out, int depth, const std::vector<T>& items);
+template <Record R>
+void WriteText(TextOut& out, int depth, const R& record);
+
+// Writes the members of a record at `depth`, opening the brace with the first one.
+class TextWriter {
+ public:
+  TextWriter(TextOut& out, int depth) : out_(out), depth_(depth) {}
+  template <class T>
+  void Plain(const char* name, const T& member) {
+    Key(name, {});
+    WriteText(out_, depth_, member);
+  }
+  template <class T>
+  void Backed(const char* name, const T& member) {
+    Key("<", name);
+    WriteText(out_, depth_, member);
+  }
+  int Members() const { return members_; }
+
+ private:
+  void Key(std::string_view a, std::string_view b) {
+    out_.Raw(members_++ == 0 ? "{\n" : ",\n");
+    out_.Indent(depth_);
+    out_.Char('"');
+    out_.Raw(a);
+    out_.Raw(b);
+    if (a == "<") out_.Raw(">k__BackingField");
+    out_.Raw("\": ");
+  }
+
+  TextOut& out_;
+  int depth_;
+  int members_ = 0;
+};
+
+template <class T>
+void WriteText(TextOut& out, int depth, const std::vector<T>& items) {
+  if (items.empty()) {
+    out.Raw("[]");
+    return;
+  }
+  bool first = true;
+  for (const auto& item : items) {
+    out.Raw(first ? "[\n" : ",\n");
+    first = false;
+    out.Indent(depth + 1);
+    WriteText(out, depth + 1, static_cast<const T&>(item));
+  }
+  out.Char('\n');
+  out.Indent(depth);
+  out.Char(']');
+}
+
+template <Record R>
+void WriteText(TextOut& out, int depth, const R& record) {
+  TextWriter writer(out, depth + 1);
+  R::Fields(record, writer);
+  if (writer.Members() == 0) {
+    out.Raw("{}");
+    return;
+  }
+  out.Char('\n');
+  out.Indent(depth);
+  out.Char('}');
+}
+
 // ---- reading ----
 
 // Where the reader is in the tree, for warnings, and how many members it skipped. The path is
@@ -141,21 +251,26 @@ class ReadContext {
   int ignored_ = 0;
 };
 
-std::string Expected(const char* what, const Json& j) {
-  return std::string("expected ") + what + ", found " + j.type_name();
+template <class View>
+std::string Expected(const char* what, const View& j) {
+  return std::string("expected ") + what + ", found " + KindName(j.Kind());
 }
 
+bool IsInteger(JsonKind k) { return k == JsonKind::Int || k == JsonKind::Uint; }
+bool IsNumber(JsonKind k) { return IsInteger(k) || k == JsonKind::Float; }
+
 // Each ReadValue changes `out` only on success; on failure it reports through the context and
-// leaves the freshly-constructed value in place.
-bool ReadValue(const Json& j, int& out, ReadContext& ctx) {
-  if (!j.is_number_integer()) {
+// leaves the freshly-constructed value in place. `View` is a TreeValue or a GeneralValue.
+template <class View>
+bool ReadValue(const View& j, int& out, ReadContext& ctx) {
+  if (!IsInteger(j.Kind())) {
     ctx.Ignore(Expected("an integer", j));
     return false;
   }
   constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  if (j.is_number_unsigned()) {
-    const auto u = j.get<std::uint64_t>();
+  if (j.Kind() == JsonKind::Uint) {
+    const std::uint64_t u = j.Uint();
     if (u > static_cast<std::uint64_t>(kMax)) {
       ctx.Ignore(std::to_string(u) + " is out of the int range");
       return false;
@@ -163,7 +278,7 @@ bool ReadValue(const Json& j, int& out, ReadContext& ctx) {
     out = static_cast<int>(u);
     return true;
   }
-  const auto v = j.get<std::int64_t>();
+  const std::int64_t v = j.Int();
   if (v < kMin || v > kMax) {
     ctx.Ignore(std::to_string(v) + " is out of the int range");
     return false;
@@ -172,47 +287,50 @@ bool ReadValue(const Json& j, int& out, ReadContext& ctx) {
   return true;
 }
 
-bool ReadValue(const Json& j, float& out, ReadContext& ctx) {
-  if (!j.is_number()) {
+template <class View>
+bool ReadValue(const View& j, float& out, ReadContext& ctx) {
+  if (!IsNumber(j.Kind())) {
     ctx.Ignore(Expected("a number", j));
     return false;
   }
-  const auto d = j.get<double>();
+  const double d = j.Real();
   if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    ctx.Ignore(j.dump() + " is out of the float range");
+    ctx.Ignore(NumberText(j) + " is out of the float range");
     return false;
   }
   out = static_cast<float>(d);
   return true;
 }
 
-bool ReadValue(const Json& j, bool& out, ReadContext& ctx) {
-  if (!j.is_boolean()) {
+template <class View>
+bool ReadValue(const View& j, bool& out, ReadContext& ctx) {
+  if (j.Kind() != JsonKind::Bool) {
     ctx.Ignore(Expected("a boolean", j));
     return false;
   }
-  out = j.get<bool>();
+  out = j.Bool();
   return true;
 }
 
 // Enumerations keep whatever number the save holds, known value or not.
-template <class E>
+template <class View, class E>
   requires std::is_enum_v<E>
-bool ReadValue(const Json& j, E& out, ReadContext& ctx) {
+bool ReadValue(const View& j, E& out, ReadContext& ctx) {
   int v = 0;
   if (!ReadValue(j, v, ctx)) return false;
   out = static_cast<E>(v);
   return true;
 }
 
-template <class T>
-bool ReadValue(const Json& j, std::vector<T>& out, ReadContext& ctx);
-template <Record R>
-bool ReadValue(const Json& j, R& out, ReadContext& ctx);
+template <class View, class T>
+bool ReadValue(const View& j, std::vector<T>& out, ReadContext& ctx);
+template <class View, Record R>
+bool ReadValue(const View& j, R& out, ReadContext& ctx);
 
+template <class View>
 class Reader {
  public:
-  Reader(const Json& obj, ReadContext& ctx) : obj_(obj), ctx_(ctx) {}
+  Reader(const View& obj, ReadContext& ctx) : obj_(obj), ctx_(ctx) {}
   template <class T>
   void Plain(const char* name, T& member) {
     Member(name, member);
@@ -225,58 +343,105 @@ class Reader {
  private:
   template <class T>
   void Member(std::string_view key, T& member) {
-    const auto it = obj_.find(key);
-    if (it == obj_.end()) return;  // absent: keeps its freshly-constructed value
+    const std::optional<View> found = obj_.Find(key);
+    if (!found) return;  // absent: keeps its freshly-constructed value
     ctx_.PushKey(key);
-    ReadValue(*it, member, ctx_);
+    ReadValue(*found, member, ctx_);
     ctx_.Pop();
   }
 
-  const Json& obj_;
+  const View& obj_;
   ReadContext& ctx_;
 };
 
 // An element of the wrong type reads as a fresh element, so the others keep their places.
-template <class T>
-bool ReadValue(const Json& j, std::vector<T>& out, ReadContext& ctx) {
-  if (!j.is_array()) {
+template <class View, class T>
+bool ReadValue(const View& j, std::vector<T>& out, ReadContext& ctx) {
+  if (j.Kind() != JsonKind::Array) {
     ctx.Ignore(Expected("an array", j));
     return false;
   }
-  out.assign(j.size(), T{});
-  for (std::size_t i = 0; i < j.size(); ++i) {
+  out.assign(j.Size(), T{});
+  std::size_t i = 0;
+  j.ForEach([&](const View& item) {
     ctx.PushIndex(i);
     if constexpr (std::is_same_v<T, bool>) {
       bool v = false;
-      if (ReadValue(j[i], v, ctx)) out[i] = v;
+      if (ReadValue(item, v, ctx)) out[i] = v;
     } else {
-      ReadValue(j[i], out[i], ctx);
+      ReadValue(item, out[i], ctx);
     }
     ctx.Pop();
-  }
+    ++i;
+  });
   return true;
 }
 
-template <Record R>
-bool ReadValue(const Json& j, R& out, ReadContext& ctx) {
-  if (!j.is_object()) {
+template <class View, Record R>
+bool ReadValue(const View& j, R& out, ReadContext& ctx) {
+  if (j.Kind() != JsonKind::Object) {
     ctx.Ignore(Expected("an object", j));
     return false;
   }
-  Reader reader(j, ctx);
+  Reader<View> reader(j, ctx);
   R::Fields(out, reader);
   return true;
+}
+
+// Calls f on the root of the text's tree: the save tree when RapidJSON takes the text, else the
+// general tree, which then decides (it takes a few texts RapidJSON refuses, such as 0e400).
+// `fast` false goes to the general tree straight away. False when the text is no JSON at all.
+template <class F>
+bool WithRoot(const std::string& text, bool fast, F&& f) {
+  if (fast) {
+    SaveTree tree;
+    if (tree.Parse(text)) {
+      f(TreeValue(tree, 0));
+      return true;
+    }
+  }
+  const Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) return false;
+  f(GeneralValue(j));
+  return true;
+}
+
+DbParseResult Parse(const std::string& text, bool fast) {
+  DbParseResult result;
+  try {
+    const bool json = WithRoot(text, fast, [&](const auto& root) {
+      if (root.Kind() != JsonKind::Object) {
+        result.error = std::string("the save text holds ") + KindName(root.Kind()) + ", not an object";
+        return;
+      }
+      ReadContext ctx;
+      ReadValue(root, result.db, ctx);
+      result.ignoredMembers = ctx.Ignored();
+      result.ok = true;
+    });
+    if (!json) result.error = "the save text is not valid JSON";
+  } catch (const std::exception& e) {
+    result = DbParseResult{};
+    result.error = std::string("the save text could not be read: ") + e.what();
+  }
+  return result;
 }
 
 }  // namespace
 
 nlohmann::ordered_json DbToJson(const DB& db) { return ToJson(db); }
 
-std::string DbToJsonText(const DB& db) { return DbToJson(db).dump(4); }
+std::string DbToJsonText(const DB& db) {
+  std::string text;
+  text.reserve(32 * 1024);
+  TextOut out(text);
+  WriteText(out, 0, db);
+  return text;
+}
 
 int DbFromJson(const nlohmann::ordered_json& tree, DB& db) {
   ReadContext ctx;
-  ReadValue(tree, db, ctx);
+  ReadValue(GeneralValue(tree), db, ctx);
   return ctx.Ignored();
 }
 
@@ -292,62 +457,54 @@ bool IsFlooredCount(std::string_view record, std::string_view member) {
   return record == "statusDB" && kCounts.count(member) != 0;
 }
 
-void CompareShapes(const Json& text, const Json& fresh, const std::string& path, std::string_view record,
+bool IsNegativeCount(JsonKind k, std::int64_t v) { return IsInteger(k) && v < 0; }
+
+template <class Text>
+void CompareShapes(const Text& text, const GeneralValue& fresh, const std::string& path, std::string_view record,
                    std::vector<std::string>& out) {
-  for (auto it = fresh.begin(); it != fresh.end(); ++it) {
-    const auto found = text.find(it.key());
-    if (found == text.end()) continue;
-    const std::string at = path.empty() ? it.key() : path + "." + it.key();
-    const std::string_view inRecord = path.empty() ? std::string_view(it.key()) : record;
-    const Json& want = it.value();
-    const Json& have = *found;
-    if (want.is_object() && have.is_object()) {
+  fresh.ForEachMember([&](std::string_view key, const GeneralValue& want) {
+    const std::optional<Text> found = text.Find(key);
+    if (!found) return;
+    const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
+    const std::string_view inRecord = path.empty() ? key : record;
+    const Text& have = *found;
+    if (want.Kind() == JsonKind::Object && have.Kind() == JsonKind::Object) {
       CompareShapes(have, want, at, inRecord, out);
-    } else if (want.is_array() && have.is_array()) {
-      if (!want.empty() && have.size() != want.size())
-        out.push_back(at + " has " + std::to_string(have.size()) + " entries, a game has " + std::to_string(want.size()));
-      const bool counts = IsFlooredCount(record, it.key());
-      for (std::size_t i = 0; i < have.size() && i < want.size(); ++i) {
-        if (want[i].is_object() && have[i].is_object()) CompareShapes(have[i], want[i], at + "[" + std::to_string(i) + "]", inRecord, out);
-        else if (counts && have[i].is_number_integer() && have[i].get<std::int64_t>() < 0)
-          out.push_back(at + "[" + std::to_string(i) + "] is a negative count");
-      }
-    } else if (IsFlooredCount(record, it.key()) && have.is_number_integer() && !have.is_number_unsigned() &&
-               have.get<std::int64_t>() < 0) {
+    } else if (want.Kind() == JsonKind::Array && have.Kind() == JsonKind::Array) {
+      if (want.Size() != 0 && have.Size() != want.Size())
+        out.push_back(at + " has " + std::to_string(have.Size()) + " entries, a game has " + std::to_string(want.Size()));
+      const bool counts = IsFlooredCount(record, key);
+      std::vector<GeneralValue> wanted;
+      want.ForEach([&](const GeneralValue& w) { wanted.push_back(w); });
+      std::size_t i = 0;
+      have.ForEach([&](const Text& h) {
+        if (i < wanted.size()) {
+          if (wanted[i].Kind() == JsonKind::Object && h.Kind() == JsonKind::Object)
+            CompareShapes(h, wanted[i], at + "[" + std::to_string(i) + "]", inRecord, out);
+          else if (counts && IsNegativeCount(h.Kind(), h.Int()))
+            out.push_back(at + "[" + std::to_string(i) + "] is a negative count");
+        }
+        ++i;
+      });
+    } else if (IsFlooredCount(record, key) && have.Kind() == JsonKind::Int && have.Int() < 0) {
       out.push_back(at + " is a negative count");
     }
-  }
+  });
 }
 
 }  // namespace
 
 std::vector<std::string> UnusualShapes(const std::string& text, const DB& fresh) {
   std::vector<std::string> out;
-  const Json tree = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!tree.is_object()) return out;
-  CompareShapes(tree, DbToJson(fresh), "", "", out);
+  const Json freshTree = DbToJson(fresh);
+  WithRoot(text, true, [&](const auto& root) {
+    if (root.Kind() == JsonKind::Object) CompareShapes(root, GeneralValue(freshTree), "", "", out);
+  });
   return out;
 }
 
-DbParseResult ParseDbJson(const std::string& text) {
-  DbParseResult result;
-  try {
-    const Json tree = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (tree.is_discarded()) {
-      result.error = "the save text is not valid JSON";
-      return result;
-    }
-    if (!tree.is_object()) {
-      result.error = std::string("the save text holds ") + tree.type_name() + ", not an object";
-      return result;
-    }
-    result.ignoredMembers = DbFromJson(tree, result.db);
-    result.ok = true;
-  } catch (const std::exception& e) {
-    result = DbParseResult{};
-    result.error = std::string("the save text could not be read: ") + e.what();
-  }
-  return result;
-}
+DbParseResult ParseDbJson(const std::string& text) { return Parse(text, true); }
+
+DbParseResult ParseDbJsonWithTree(const std::string& text) { return Parse(text, false); }
 
 }  // namespace dd::game

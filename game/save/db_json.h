@@ -24,13 +24,16 @@ struct DbParseResult {
 
 // The save tree, members in field order.
 nlohmann::ordered_json DbToJson(const DB& db);
-// The save text: the tree indented by 4 spaces. Floats are written as their shortest decimal
-// form that reads back as the same float (0.05f as 0.05).
+// The save text: the tree indented by 4 spaces, written straight from the records (the same
+// bytes as DbToJson(db).dump(4), without building the tree). Floats are written as their
+// shortest decimal form that reads back as the same float (0.05f as 0.05).
 std::string DbToJsonText(const DB& db);
 
 // Reads a save text. Text that is not JSON, or not a JSON object, is refused (ok false);
-// unknown members are ignored. Never throws.
+// unknown members are ignored; of members with the same key the last one counts. Never throws.
 DbParseResult ParseDbJson(const std::string& text);
+// The same through the general JSON tree only: the reference the fast reader is held to.
+DbParseResult ParseDbJsonWithTree(const std::string& text);
 // What a readable save text holds that no game writes, compared with a new game's record
 // `fresh`: a fixed-length array (one whose new-game value is not empty) of another length, and a
 // negative count of an item whose count never goes below 0. Each entry names the member

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -238,6 +240,85 @@ TEST(SqliteSettingsStore, SaveFailingMidwayLeavesThePreviousSaveWholeAndStaysPen
   EXPECT_EQ(after->Keys(), (std::set<std::string>{"a", "secret", "z"}));
   EXPECT_EQ(after->GetInt("a"), 10);
   EXPECT_EQ(after->GetInt("z"), 26);
+}
+
+std::string JournalModeOf(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string mode;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return mode;
+}
+
+// Saves go through the write-ahead log beside the file while the store is open; a save is in
+// the file once Save() returns, even when the process then ends without closing the store; and
+// between sessions the file rests in rollback journal mode, with no log beside it.
+TEST(SqliteSettingsStore, SavesGoThroughTheLogAndTheFileRestsWithoutOne) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "settings.db";
+  const fs::path wal = file.string() + "-wal";
+  const fs::path shm = file.string() + "-shm";
+  {
+    auto s = MustOpen(file);
+    s->SetString("DB", "first");
+    ASSERT_TRUE(s->Save());
+    EXPECT_TRUE(fs::exists(wal));
+    EXPECT_TRUE(fs::exists(shm));
+    s->SetString("DB", "second");
+    ASSERT_TRUE(s->Save());
+    EXPECT_EQ(MustOpen(file)->GetString("DB"), "second") << "another connection reads the log";
+  }
+  EXPECT_FALSE(fs::exists(wal));
+  EXPECT_FALSE(fs::exists(shm));
+  EXPECT_EQ(JournalModeOf(file), "delete");
+
+  // A process that saves and ends at once, its store never closed: the log stays, and the next
+  // open reads the save from it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto s = SqliteSettingsStore::Open(file);
+    if (!s) _exit(2);
+    s->SetString("DB", "third");
+    s->SetInt("count", 3);
+    _exit(s->Save() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::exists(wal));
+  EXPECT_EQ(JournalModeOf(file), "wal");
+  {
+    auto s = MustOpen(file);
+    EXPECT_EQ(s->GetString("DB"), "third");
+    EXPECT_EQ(s->GetInt("count"), 3);
+  }
+  EXPECT_FALSE(fs::exists(wal)) << "folded back at close";
+  EXPECT_EQ(MustOpen(file)->GetString("DB"), "third");
+}
+
+// An account deletion erases the whole store while the log is beside the file: no other
+// connection, and no later open, sees a key of it.
+TEST(SqliteSettingsStore, DeleteAllErasesEveryKeyWithTheLogPresent) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "settings.db";
+  auto s = MustOpen(file);
+  s->SetString("DB", R"({"rebornCnt": 7})");
+  s->SetString("user_last_password", "hunter2");
+  s->SetInt("user_index", 4);
+  ASSERT_TRUE(s->Save());
+  ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+  s->DeleteAll();
+  ASSERT_TRUE(s->Save());
+  EXPECT_TRUE(MustOpen(file)->Keys().empty()) << "while the store is open";
+  s.reset();
+  EXPECT_TRUE(MustOpen(file)->Keys().empty()) << "after it closed";
+  EXPECT_FALSE(fs::exists(file.string() + "-wal"));
 }
 
 TEST(SqliteSettingsStore, UnusableFileIsRefusedAndLeftUntouched) {

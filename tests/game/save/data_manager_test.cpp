@@ -96,6 +96,27 @@ TEST(DataManager, SavesEveryThirtySecondsOfRealTimeEvenWhilePaused) {
   EXPECT_TRUE(g.store.HasKey(kDbStoreKey));
 }
 
+// The end of a run saves; the automatic save then waits its whole interval from that save.
+TEST(DataManager, AnyOtherSaveRestartsTheAutomaticSavesWait) {
+  test::GameWorld g;
+  g.Load();
+  g.RealSeconds(20);
+  DM::_->Save();
+  EXPECT_EQ(DM::_->SaveCount(), 1);
+  g.RealSeconds(29);
+  EXPECT_EQ(DM::_->SaveCount(), 1) << "not at 30 s, right behind the other save";
+  g.RealSeconds(1);
+  EXPECT_EQ(DM::_->SaveCount(), 2) << "30 s after the other save";
+  g.RealSeconds(10);
+  g.world.SendApplicationPause(true);
+  g.world.SendApplicationPause(false);
+  EXPECT_EQ(DM::_->SaveCount(), 3);
+  g.RealSeconds(29);
+  EXPECT_EQ(DM::_->SaveCount(), 3);
+  g.RealSeconds(1);
+  EXPECT_EQ(DM::_->SaveCount(), 4);
+}
+
 TEST(DataManager, QuitSavesAndAFailedWriteIsReportedNotLost) {
   test::GameWorld g;
   g.Load();

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -211,6 +213,148 @@ TEST(SaveJson, TextThatIsNoSaveIsRefused) {
     const DbParseResult parsed = ParseDbJson(text);
     EXPECT_FALSE(parsed.ok);
     EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+// The text is written straight from the records; the general tree dumped with an indent of 4
+// is what it must equal, byte for byte, whatever the records hold.
+TEST(SaveJson, DirectWriterGivesTheTreesText) {
+  std::vector<std::pair<const char*, DB>> records;
+  records.emplace_back("fresh", FreshDb());
+  records.emplace_back("populated", PopulatedDb());
+  records.emplace_back("constructed, every list empty", DB{});
+  DB extreme = PopulatedDb();
+  extreme.rebornCnt = std::numeric_limits<int>::max();
+  extreme.bestTotalFloor = std::numeric_limits<int>::min();
+  extreme.statusDB.rscArr = {0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  extreme.statusDB.matArr.clear();
+  extreme.bgmVolume = -0.0f;
+  extreme.sfxVolume = std::numeric_limits<float>::quiet_NaN();
+  extreme.upgradeDB.upgAttackSpeed.DefVal = std::numeric_limits<float>::infinity();
+  extreme.upgradeDB.upgAttackSpeed.Unit = -std::numeric_limits<float>::infinity();
+  extreme.upgradeDB.upgBagStorage.DefVal = std::numeric_limits<float>::max();
+  extreme.upgradeDB.upgBagStorage.Unit = std::numeric_limits<float>::denorm_min();
+  extreme.upgradeDB.upgMoveSpeed.DefVal = std::numeric_limits<float>::min();
+  extreme.upgradeDB.upgMoveSpeed.Unit = 1e15f;
+  extreme.upgradeDB.upgNextStageSkip.DefVal = 1e16f;
+  extreme.upgradeDB.upgNextStageSkip.Unit = 1e-4f;
+  extreme.upgradeDB.upgIncCristal.Lv = -5;
+  extreme.missionDB.saveDts.clear();
+  extreme.oreBlessDB.saveDts.resize(2);
+  extreme.oreBlessDB.saveDts[0].abilityList.clear();
+  extreme.oreBlessDB.saveDts[1].abilityList.clear();
+  std::uint32_t bits = 0x12345678;  // a spread of bit patterns across the whole float range
+  for (int i = 0; i < 3000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    extreme.oreBlessDB.saveDts[1].abilityList.push_back(
+        {static_cast<Enum::OREBLESS_ABT>(static_cast<int>(bits % 97) - 3), Enum::GRADE::RARE, std::bit_cast<float>(bits)});
+  }
+  extreme.stageDB.isUnlockArr = {true};
+  extreme.shopDB.IsAcceptRebornSupplyArr.clear();
+  records.emplace_back("extreme", extreme);
+  for (const auto& [name, db] : records) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(DbToJsonText(db), DbToJson(db).dump(4));
+  }
+}
+
+// The fast reader against the general tree: the same verdict, record, ignored count and warnings
+// for texts at the edges of JSON and of the records' types.
+TEST(SaveJson, FastReaderReadsAsTheGeneralTree) {
+  const std::string fresh = DbToJsonText(FreshDb());
+  const auto member = [&](const std::string& name, const std::string& value) {
+    return "{\"statusDB\": {\"" + name + "\": " + value + "}, \"bgmVolume\": 0.25}";
+  };
+  const std::vector<std::string> cases = {
+      fresh,
+      DbToJsonText(PopulatedDb()),
+      "\xEF\xBB\xBF" + fresh,  // a byte order mark
+      "\xEF\xBB" + fresh,
+      std::string("{\"rebornCnt\": 1}\0 ", 18),
+      "{}",
+      " \t\r\n{ } \n",
+      "{} x",
+      R"({"rebornCnt": 1, "rebornCnt": 2, "statusDB": {"oreTicket": 3}, "statusDB": {"redTicket": 4}})",
+      R"({"rebornCnt": 1, "rebornCnt": "two"})",
+      R"({"rebornCnt": "two", "rebornCnt": 2})",
+      member("oreTicket", "-0"),
+      member("oreTicket", "-0.0"),
+      member("oreTicket", "2147483647"),
+      member("oreTicket", "2147483648"),
+      member("oreTicket", "-2147483648"),
+      member("oreTicket", "-2147483649"),
+      member("oreTicket", "9223372036854775807"),
+      member("oreTicket", "9223372036854775808"),
+      member("oreTicket", "-9223372036854775808"),
+      member("oreTicket", "-9223372036854775809"),
+      member("oreTicket", "18446744073709551615"),
+      member("oreTicket", "18446744073709551616"),
+      member("oreTicket", "1e2"),
+      member("oreTicket", "0e400"),
+      member("oreTicket", "1E400"),
+      member("oreTicket", "01"),
+      member("oreTicket", "1."),
+      member("oreTicket", "-"),
+      member("oreTicket", "+1"),
+      member("oreTicket", "NaN"),
+      member("oreTicket", "Infinity"),
+      member("oreTicket", "true"),
+      member("oreTicket", "null"),
+      member("oreTicket", R"("7")"),
+      member("rscArr", "[1, -2, 3.5, \"x\", null, [], {}, 18446744073709551615]"),
+      member("rscArr", "[]"),
+      member("rscArr", "[1,]"),
+      R"({"bgmVolume": 3.4028234663852886e38})",
+      R"({"bgmVolume": 3.4028235677973366e38})",
+      R"({"bgmVolume": -3.5e38})",
+      R"({"bgmVolume": 1e-400})",
+      R"({"bgmVolume": 1e-45})",
+      R"({"bgmVolume": 0.1000000000000000055511151231257827021181583404541015625})",
+      R"({"bgmVolume": 123456789012345678901234567890})",
+      R"({"bgmVolume": 1e308})",
+      R"({"bgmVolume": 1.8e308})",
+      R"({"bgmVolume": 17976931348623157e292})",
+      R"({"bgmVolume": 0.0000000000000000000000000000000000001e345})",
+      R"({"isShowedReview": 1})",
+      R"({"stageDB": {"isUnlockArr": [true, 0, false, "true"]}})",
+      R"({"unknown": "\u00e9\ud83d\ude00\n\"\\\/\b\f\r\t\u0000"})",
+      R"({"unknown": "\ud800"})",
+      R"({"unknown": "\udc00"})",
+      R"({"unknown": "\ud800\u0041"})",
+      R"({"unknown": "\uZZZZ"})",
+      "{\"unknown\": \"\xC3\xA9\xF0\x9F\x98\x80\"}",
+      "{\"unknown\": \"\xC0\xAF\"}",           // an overlong form
+      "{\"unknown\": \"\xED\xA0\x80\"}",       // a surrogate in UTF-8
+      "{\"unknown\": \"\xF4\x90\x80\x80\"}",   // beyond U+10FFFF
+      "{\"unknown\": \"\xE2\x82\"}",           // cut short
+      "{\"unknown\": \"a\tb\"}",               // a raw control character
+      "{\"\xff\": 1}",
+      R"({"\u0000key": 1, "rebornCnt": 5})",
+      R"({"unknown": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]], "rebornCnt": 5})",
+      std::string(3000, '[') + std::string(3000, ']'),
+      R"({"rebornCnt": 1 /* a comment */})",
+      R"({'rebornCnt': 1})",
+      R"({"upgradeDB": {"upgAttack": {"<Lv>k__BackingField": 4, "<Lv>k__BackingField": 1e3}}})",
+      R"({"missionDB": {"saveDts": [{"<Lv>k__BackingField": 2}, 5, {"<Type>k__BackingField": -7}]}})",
+      "[1, 2]",
+      "\"DB\"",
+      "42",
+      "null",
+      "",
+      " ",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.size() > 200 ? text.substr(0, 200) + "..." : text);
+    platform::LogCapture fastLog(platform::LogLevel::Warning);
+    const DbParseResult fast = ParseDbJson(text);
+    const std::string fastWarnings = fastLog.AllText();
+    platform::LogCapture treeLog(platform::LogLevel::Warning);
+    const DbParseResult tree = ParseDbJsonWithTree(text);
+    EXPECT_EQ(fast.ok, tree.ok);
+    EXPECT_EQ(fast.error, tree.error);
+    EXPECT_EQ(fast.ignoredMembers, tree.ignoredMembers);
+    EXPECT_EQ(fast.db, tree.db);
+    EXPECT_EQ(fastWarnings, treeLog.AllText());
   }
 }
 
