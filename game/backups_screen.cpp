@@ -45,7 +45,7 @@ UIManager* Ui() { return GM::_ != nullptr ? GM::_->ui.Get() : nullptr; }
 std::string BackupTimeText(std::int64_t unixSeconds) {
   const platform::CivilTime t = platform::SystemTimeZone().ToLocal(unixSeconds);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
 }
 

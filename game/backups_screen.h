@@ -37,7 +37,7 @@ inline constexpr const char* kNoticeTitleTxt = "BackupNoticeTitleTxt";
 inline constexpr const char* kNoticeMsgTxt = "BackupNoticeMsgTxt";
 }  // namespace backups_ui
 
-// A backup's time as the list shows it: "2027-01-04 17:59" in the device's zone.
+// A backup's time as the list shows it: "2027-01-04 17:59:30" in the device's zone.
 std::string BackupTimeText(std::int64_t unixSeconds);
 // Its best floors: the mines' floors from the first up to the last one played ("12 · 5 · 1").
 std::string BackupFloorsText(const SaveSummary& s);

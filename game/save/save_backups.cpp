@@ -42,7 +42,7 @@ bool FromJson(const Json& j, BackupInfo& b) {
   return true;
 }
 
-// The time in a backup key: "DB.backup.<seconds>" or "DB.backup.<seconds>-<n>".
+// The time in a backup key: "DB_BACKUP.<seconds>" or "DB_BACKUP.<seconds>-<n>".
 std::int64_t TimeOfKey(const std::string& key) {
   std::int64_t t = 0;
   for (std::size_t i = std::string(kBackupKeyPrefix).size(); i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i)

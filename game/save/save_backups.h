@@ -1,7 +1,8 @@
 // Rotating backups of the save: earlier good save texts kept in the settings store under keys of
-// their own ("DB.backup.<time>"), beside an index with each one's time and a small summary (best
-// floors, rebirths), so that listing them and adding one never reads a save text again. The
-// rotation keeps the last 10, plus the newest of each of the last 7 days (UTC).
+// their own ("DB_BACKUP.<time>"; the "DB." keys stay for saves that could not be read), beside
+// an index with each one's time and a small summary (best floors, rebirths), so that listing
+// them and adding one never reads a save text again. The rotation keeps the last 10, plus the
+// newest of each of the last 7 days (UTC).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace dd::game {
 struct DB;
 
 // The index of the backups (a JSON list, newest first), and the prefix of their keys.
-inline constexpr const char* kBackupIndexKey = "DB.backups";
-inline constexpr const char* kBackupKeyPrefix = "DB.backup.";
+inline constexpr const char* kBackupIndexKey = "DB_BACKUPS";
+inline constexpr const char* kBackupKeyPrefix = "DB_BACKUP.";
 
 // What a backup's list entry tells of its save.
 struct SaveSummary {
