@@ -58,8 +58,21 @@ std::int64_t DayOf(std::int64_t t) { return t >= 0 ? t / SaveBackups::kDaySecond
 SaveSummary SaveSummary::Of(const DB& db) { return SaveSummary{db.rebornCnt, db.stageDB.bestFloorArr}; }
 
 std::uint64_t TextHash(const std::string& text) {
+  // FNV-1a over little-endian 8-byte words with a fold after each, then the last bytes: a
+  // save-sized text costs a few microseconds. Every step is a bijection of the state, so a text
+  // that differs in one word always hashes differently.
+  constexpr std::uint64_t kPrime = 1099511628211ull;
   std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = (w << 8) | p[i + static_cast<std::size_t>(b)];
+    h = (h ^ w) * kPrime;
+    h ^= h >> 32;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * kPrime;
   return h;
 }
 

@@ -32,11 +32,12 @@ struct BackupInfo {
   std::string key;        // where the text is
   std::int64_t time = 0;  // when that save was made, Unix seconds
   SaveSummary summary;
-  std::uint64_t hash = 0;  // FNV-1a 64 of the text: tells an identical text without reading it
+  std::uint64_t hash = 0;  // TextHash of the text: tells an identical text without reading it
   std::uint64_t size = 0;
 };
 
-// FNV-1a 64 of a text.
+// A 64-bit fingerprint of a text (FNV-1a over 8-byte words): the backups' identity check and the
+// export line's checksum.
 std::uint64_t TextHash(const std::string& text);
 
 class SaveBackups {
