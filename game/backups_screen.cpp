@@ -23,12 +23,6 @@ namespace {
 
 namespace ui = platform::ui;
 
-// The text of `key`: through the live localisation manager, else straight from the table.
-std::string Txt(const std::string& key) {
-  std::string t = L(key);
-  return t.empty() ? EnglishTable().Get(key) : t;
-}
-
 void SetText(platform::GameObject* root, const char* name, const std::string& text) {
   if (platform::GameObject* o = root ? root->FindDescendant(name) : nullptr)
     if (auto* t = o->GetComponent<ui::Text>()) t->SetText(text);
@@ -41,6 +35,11 @@ void Sfx() {
 UIManager* Ui() { return GM::_ != nullptr ? GM::_->ui.Get() : nullptr; }
 
 }  // namespace
+
+std::string ScreenText(const std::string& key) {
+  std::string t = L(key);
+  return t.empty() ? EnglishTable().Get(key) : t;
+}
 
 std::string BackupTimeText(std::int64_t unixSeconds) {
   const platform::CivilTime t = platform::SystemTimeZone().ToLocal(unixSeconds);
@@ -61,7 +60,7 @@ std::string BackupFloorsText(const SaveSummary& s) {
 
 bool AtHomeOrWarn() {
   if (GM::_ == nullptr || GM::_->gameState == GameState::HOME) return true;
-  WarnPlayer(Txt(LM::UI_NotAvailableInPlayMsg));
+  WarnPlayer(ScreenText(LM::UI_NotAvailableInPlayMsg));
   return false;
 }
 
@@ -105,17 +104,17 @@ void BackupsManager::Awake() {
 
 void BackupsManager::Start() {
   platform::GameObject* window = window_.Get();
-  SetText(window, backups_ui::kTitleTxt, Txt("UI_BackupsTitle"));
-  SetText(window, backups_ui::kInfoTxt, Txt("UI_BackupsInfo"));
-  SetText(window, backups_ui::kEmptyTxt, Txt("UI_BackupsNone"));
+  SetText(window, backups_ui::kTitleTxt, ScreenText("UI_BackupsTitle"));
+  SetText(window, backups_ui::kInfoTxt, ScreenText("UI_BackupsInfo"));
+  SetText(window, backups_ui::kEmptyTxt, ScreenText("UI_BackupsNone"));
   if (auto* b = FindUnder<ui::Button>(world(), presentation_ui::kSettingWindow, backups_ui::kSettingBackupsBtn))
-    b->label = Txt("UI_BackupsBtn");
+    b->label = ScreenText("UI_BackupsBtn");
   // The notice of a save replaced at start, once per app run (a reload does not repeat it).
   if (DM::_ != nullptr && !DM::_->LoadNotice().empty()) {
     platform::GameObject* notice = notice_.Get();
-    SetText(notice, backups_ui::kNoticeTitleTxt, Txt("UI_BackupNoticeTitle"));
+    SetText(notice, backups_ui::kNoticeTitleTxt, ScreenText("UI_BackupNoticeTitle"));
     SetText(notice, backups_ui::kNoticeMsgTxt, DM::_->LoadNotice());
-    if (auto* ok = ui::FindWidget<ui::Button>(world(), backups_ui::kNoticeOkBtn)) ok->label = Txt("UI_Ok");
+    if (auto* ok = ui::FindWidget<ui::Button>(world(), backups_ui::kNoticeOkBtn)) ok->label = ScreenText("UI_Ok");
     if (notice != nullptr) notice->SetActive(true);
     DM::_->ClearLoadNotice();
   }
@@ -132,8 +131,8 @@ void BackupsManager::Fill() {
       if (b == nullptr) return;
       item.SetName(backups_ui::kRowPrefix + std::to_string(i));
       SetText(&item, backups_ui::kRowTimeTxt, BackupTimeText(b->time));
-      SetText(&item, backups_ui::kRowRebirthsTxt, Txt("UI_BackupRebirths") + ": " + std::to_string(b->summary.rebirths));
-      SetText(&item, backups_ui::kRowFloorsTxt, Txt("UI_BackupFloors") + ": " + BackupFloorsText(b->summary));
+      SetText(&item, backups_ui::kRowRebirthsTxt, ScreenText("UI_BackupRebirths") + ": " + std::to_string(b->summary.rebirths));
+      SetText(&item, backups_ui::kRowFloorsTxt, ScreenText("UI_BackupFloors") + ": " + BackupFloorsText(b->summary));
     };
     list->scroll = 0.0f;
     list->SetNumItems(static_cast<int>(rows_.size()));
@@ -171,12 +170,12 @@ void BackupsManager::OnClickRow(int index) {
   // A backup that would be refused says so now, before the question.
   CheckedSave checked = CheckSaveText(world().settings().GetString(b->key), DM::_->isPC);
   if (!checked.ok()) {
-    WarnPlayer(Txt(SaveTextFaultKey(checked.fault)));
+    WarnPlayer(ScreenText(SaveTextFaultKey(checked.fault)));
     return;
   }
-  std::string msg = Txt("UI_AskRestoreBackupMsg");
+  std::string msg = ScreenText("UI_AskRestoreBackupMsg");
   if (auto at = msg.find("{0}"); at != std::string::npos) msg.replace(at, 3, BackupTimeText(b->time));
-  u->ShowConfirmPopUp(Txt("UI_BackupRestoreTitle"), msg, false);
+  u->ShowConfirmPopUp(ScreenText("UI_BackupRestoreTitle"), msg, false);
   const std::string key = b->key;
   auto self = HandleAs<BackupsManager>();
   u->OnClickConfirmBtnAction = [self, key] {

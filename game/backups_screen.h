@@ -64,8 +64,10 @@ class BackupsManager : public platform::Component {
   std::vector<std::string> rows_;
 };
 
-// Shared by the backups and the export and import windows: whether the game is at home, else a
-// warning that it is not available during a run.
+// Shared by the backups and the export and import windows. The text of `key`: through the live
+// localisation manager, else straight from the string table.
+std::string ScreenText(const std::string& key);
+// Whether the game is at home, else a warning that it is not available during a run.
 bool AtHomeOrWarn();
 // Shows a warning pop-up with `msg` (nothing without the UI manager).
 void WarnPlayer(const std::string& msg);

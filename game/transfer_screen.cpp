@@ -27,11 +27,6 @@ namespace ui = platform::ui;
 // An export line is some ten kilobytes; a file much larger than any save is no save.
 constexpr std::uintmax_t kMaxImportBytes = 4u << 20;
 
-std::string Txt(const std::string& key) {
-  std::string t = L(key);
-  return t.empty() ? EnglishTable().Get(key) : t;
-}
-
 void Sfx() {
   if (SoundManager::_ != nullptr) SoundManager::_->PlaySfx(SoundManager::SFX::Tap2SFX);
 }
@@ -63,16 +58,16 @@ void TransferManager::Start() {
   auto label = [&w](const char* name, const std::string& t) {
     if (auto* b = ui::FindWidget<ui::Button>(w, name)) b->label = t;
   };
-  text(transfer_ui::kTitleTxt, Txt("UI_TransferTitle"));
-  text(transfer_ui::kInfoTxt, Txt("UI_TransferInfo"));
-  text(transfer_ui::kFileLabelTxt, Txt("UI_TransferFileLabel"));
+  text(transfer_ui::kTitleTxt, ScreenText("UI_TransferTitle"));
+  text(transfer_ui::kInfoTxt, ScreenText("UI_TransferInfo"));
+  text(transfer_ui::kFileLabelTxt, ScreenText("UI_TransferFileLabel"));
   text(transfer_ui::kPathTxt, ExportFile().string());
-  label(transfer_ui::kCopyBtn, Txt("UI_ExportCopyBtn"));
-  label(transfer_ui::kFileBtn, Txt("UI_ExportFileBtn"));
-  label(transfer_ui::kPasteBtn, Txt("UI_ImportPasteBtn"));
-  label(transfer_ui::kLoadBtn, Txt("UI_ImportFileBtn"));
+  label(transfer_ui::kCopyBtn, ScreenText("UI_ExportCopyBtn"));
+  label(transfer_ui::kFileBtn, ScreenText("UI_ExportFileBtn"));
+  label(transfer_ui::kPasteBtn, ScreenText("UI_ImportPasteBtn"));
+  label(transfer_ui::kLoadBtn, ScreenText("UI_ImportFileBtn"));
   if (auto* b = FindUnder<ui::Button>(w, presentation_ui::kSettingWindow, transfer_ui::kSettingTransferBtn))
-    b->label = Txt("UI_TransferBtn");
+    b->label = ScreenText("UI_TransferBtn");
   // Without a data folder there is no file to write or read.
   const bool files = !dataDir_.empty();
   for (const char* name : {transfer_ui::kFileBtn, transfer_ui::kLoadBtn, transfer_ui::kFileLabelTxt, transfer_ui::kPathTxt})
@@ -112,10 +107,10 @@ void TransferManager::OnClickCopy() {
   const std::string line = CurrentLine();
   platform::Clipboard& clip = platform::CurrentClipboard();
   if (line.empty() || !clip.Available() || !clip.SetText(line)) {
-    SetStatus(Txt("UI_ExportNoClipboardMsg"));
+    SetStatus(ScreenText("UI_ExportNoClipboardMsg"));
     return;
   }
-  SetStatus(Txt("UI_ExportCopiedMsg"));
+  SetStatus(ScreenText("UI_ExportCopiedMsg"));
 }
 
 void TransferManager::OnClickSaveFile() {
@@ -137,11 +132,11 @@ void TransferManager::OnClickSaveFile() {
   if (!ok || ec) {
     std::filesystem::remove(part, ec);
     platform::Logger::Get().Warning("save", "the save could not be written to " + file.string());
-    SetStatus(Txt("UI_ExportFileFailedMsg"));
+    SetStatus(ScreenText("UI_ExportFileFailedMsg"));
     return;
   }
   platform::Logger::Get().Info("save", "the save was written to " + file.string());
-  SetStatus(Txt("UI_ExportWrittenMsg"));
+  SetStatus(ScreenText("UI_ExportWrittenMsg"));
 }
 
 void TransferManager::OnClickPaste() {
@@ -156,11 +151,11 @@ void TransferManager::OnClickLoadFile() {
   std::error_code ec;
   const std::uintmax_t size = file.empty() ? 0 : std::filesystem::file_size(file, ec);
   if (file.empty() || ec) {
-    SetStatus(Txt("UI_ImportNoFileMsg"));
+    SetStatus(ScreenText("UI_ImportNoFileMsg"));
     return;
   }
   if (size > kMaxImportBytes) {
-    SetStatus(Txt("UI_ImportNotASaveMsg"));
+    SetStatus(ScreenText("UI_ImportNotASaveMsg"));
     return;
   }
   std::ifstream in(file, std::ios::binary);
@@ -182,13 +177,13 @@ void TransferManager::Import(const std::string& line) {
   }
   if (fault != SaveTextFault::None) {
     platform::Logger::Get().Warning("save", "an import was refused: " + detail);
-    SetStatus(Txt(SaveTextFaultKey(fault)));
+    SetStatus(ScreenText(SaveTextFaultKey(fault)));
     return;
   }
   UIManager* u = GM::_ != nullptr ? GM::_->ui.Get() : nullptr;
   if (u == nullptr) return;
   SetStatus("");
-  u->ShowConfirmPopUp(Txt(LM::UI_Caution), Txt("UI_AskImportMsg"), false);
+  u->ShowConfirmPopUp(ScreenText(LM::UI_Caution), ScreenText("UI_AskImportMsg"), false);
   platform::World* w = &world();
   u->OnClickConfirmBtnAction = [w, line] {
     if (!AtHomeOrWarn() || DM::_ == nullptr) return;

@@ -2,9 +2,9 @@
 #include "game/save/data_manager.h"
 
 #include "game/game_hub.h"
+#include "game/localization.h"
 #include "game/miner_debug.h"
 #include "game/numeric.h"
-#include "game/localization.h"
 #include "game/save/db_json.h"
 #include "game/save/save_transfer.h"
 #include "game/save/save_warning.h"
@@ -188,8 +188,9 @@ std::unique_ptr<game::DB> DM::FallBackToBackup(const std::string& why) {
     platform::Logger::Get().Warning("save", why + "; the backup \"" + b.key + "\" is played instead");
     // The unreadable text is never kept as a backup of its own.
     backups_.NoteStoredUnreadable();
-    loadNotice_ = EnglishTable().Get("UI_BackupLoadedMsg");
-    if (loadNotice_.empty()) loadNotice_ = "Your last save could not be read. The newest good backup was loaded instead.";
+    // The key itself stands in when the string table is missing, so the notice still shows.
+    loadNotice_ = EnglishTable().Get(kBackupLoadedTextKey);
+    if (loadNotice_.empty()) loadNotice_ = kBackupLoadedTextKey;
     return std::make_unique<game::DB>(std::move(parsed.db));
   }
   return nullptr;

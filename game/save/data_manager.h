@@ -26,6 +26,8 @@ class DM : public platform::Component {
   // Prefix of the key under which a save text is kept whose members were partly ignored at load
   // (a wrong type, a number out of range), before the next save writes their defaults.
   static constexpr const char* kPartlyReadBackupPrefix = "DB.partly-read.";
+  // String-table key of the notice that the newest good backup was loaded at start.
+  static constexpr const char* kBackupLoadedTextKey = "UI_BackupLoadedMsg";
 
   DM(bool isDebugMode = false, bool isPC = true) : IsDebugMode(isDebugMode), isPC(isPC) {}
 
