@@ -75,7 +75,9 @@ struct CheckedGame {
     }
     world = std::make_unique<platform::World>(platform::WorldServices{&random, &wall, store.get()});
     framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
-    game::RegisterGameScene(*world, WindowSceneSettings(false, nullptr));
+    game::GameSceneSettings scene = WindowSceneSettings(false, nullptr);
+    scene.dataDir = dataDir->path;
+    game::RegisterGameScene(*world, std::move(scene));
     // A launch of its own: the bridge is chosen again from this launch's configuration (the
     // address of this game's services).
     bridge::Mgr::UseBridge(nullptr);

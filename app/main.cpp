@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   } else {
     scene = app::WindowSceneSettings(options->debug, audio.get());
   }
+  scene.dataDir = dataDir;
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
       world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty()});

@@ -1,6 +1,7 @@
 // Builds the game scene. Objects are named after their manager class so the hub finds them.
 #include "game/game_scene.h"
 
+#include "game/backups_screen.h"
 #include "game/game_effect_manager.h"
 #include "game/game_hub.h"
 #include "game/home_manager.h"
@@ -12,6 +13,7 @@
 #include "game/setting_manager.h"
 #include "game/sound_manager.h"
 #include "game/status_reward_screens.h"
+#include "game/transfer_screen.h"
 #include "game/ui_manager.h"
 #include "game/version.h"
 #include "platform/ui/layout.h"
@@ -96,6 +98,9 @@ void RegisterGameScene(platform::World& world, GameSceneSettings settings) {
     w.CreateObject("Version").AddComponent<Version>();
     BuildStatusAndRewardScreens(w);
     BuildRunScreens(w);
+    // The settings' backups and export windows.
+    BuildBackupsScreen(w);
+    BuildTransferScreen(w, settings.dataDir);
     w.CreateObject("HomeManager").AddComponent<HomeManager>();
     for (const GameSceneExtension& ext : settings.extensions)
       if (ext.build) ext.build(w);

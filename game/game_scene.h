@@ -2,6 +2,7 @@
 // screens, all of them under one UI root ("UIRoot") in their drawing order.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,8 @@ inline constexpr const char* kGameSceneName = "Game";
 struct GameSceneSettings {
   bool debugMode = false;
   bool isPC = true;
+  // The game's data folder: the save's export file goes there (empty: no export to a file).
+  std::filesystem::path dataDir{};
   // Libraries above the game core that add their screens and managers to the scene, built in
   // this order after the core's own.
   std::vector<GameSceneExtension> extensions{};

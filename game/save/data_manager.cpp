@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "game/game_hub.h"
+#include "game/localization.h"
 #include "game/miner_debug.h"
 #include "game/numeric.h"
 #include "game/save/db_json.h"
+#include "game/save/save_transfer.h"
 #include "game/save/save_warning.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -15,6 +17,21 @@
 namespace dd::game {
 
 DM* DM::_ = nullptr;
+
+namespace {
+
+// When the stored save was made: the 64-bit text of the last-save time, else the int key, else
+// `now`.
+std::int64_t StoredSaveTime(const platform::SettingsStore& store, std::int64_t now) {
+  const std::string wide = store.GetString(kPassedTime64StoreKey);
+  try {
+    if (!wide.empty()) return std::stoll(wide);
+  } catch (const std::exception&) {
+  }
+  return store.HasKey(kPassedTimeStoreKey) ? store.GetInt(kPassedTimeStoreKey) : now;
+}
+
+}  // namespace
 
 void DM::Awake() {
   if (_ != nullptr && _ != this) {
@@ -25,6 +42,7 @@ void DM::Awake() {
   }
   _ = this;
   world().DontDestroyOnLoad(gameObject());
+  backups_.Load(world().settings());
   db_ = Load();
   if (!db_) Reset();
   StartRoutine(CoAutoSave(), "DM.CoAutoSave");
@@ -60,6 +78,8 @@ std::unique_ptr<game::DB> DM::Load() {
     // what it holds before a new game writes over it.
     if (auto odd = store.UnreadableValues().find(kDbStoreKey); odd != store.UnreadableValues().end()) {
       std::string key = KeepBackup(kCorruptBackupPrefix, odd->second);
+      if (auto db = FallBackToBackup("the stored save is not a text; what it held was kept under \"" + key + "\""))
+        return db;
       platform::Logger::Get().Warning(
           "save", "the stored save is not a text; what it held was kept under \"" + key + "\" and a new game starts");
     }
@@ -72,6 +92,8 @@ std::unique_ptr<game::DB> DM::Load() {
   if (!parsed.ok) {
     // Keep the unreadable text where a person can recover it, and start a new game.
     std::string key = KeepBackup(kCorruptBackupPrefix, text);
+    if (auto db = FallBackToBackup("the stored save could not be read (" + parsed.error + "); it was kept under \"" + key + "\""))
+      return db;
     platform::Logger::Get().Warning(
         "save", "the stored save could not be read (" + parsed.error + "); it was kept under \"" + key +
                     "\" and a new game starts");
@@ -103,6 +125,7 @@ std::unique_ptr<game::DB> DM::Load() {
                                                 (unusual.size() > 1 ? "; and more" : "") +
                                                 "); a copy from when it was first seen is kept");
   }
+  backups_.NoteStored(StoredSaveTime(store, world().wallClock().UnixSeconds()), SaveSummary::Of(parsed.db));
   return std::make_unique<game::DB>(std::move(parsed.db));
 }
 
@@ -116,7 +139,9 @@ bool DM::Save() {
   store.SetString(kPassedTime64StoreKey, std::to_string(now));
   if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);
   std::string text = DbToJsonText(*db_);
+  backups_.KeepStored(store, &text, now);
   store.SetString(kDbStoreKey, text);
+  backups_.NoteStored(now, SaveSummary::Of(*db_));
   ++saves_;
   lastSaveTime_ = world().Time().unscaledTime;
   const bool ok = store.Save();
@@ -146,13 +171,59 @@ bool DM::Save() {
 
 void DM::Reset() {
   platform::SettingsStore& store = world().settings();
-  // Only the game's keys: the account and payment records of the shell stay.
+  // The last save stays among the backups, so a reset can be undone from there.
+  backups_.KeepStored(store, nullptr, world().wallClock().UnixSeconds());
+  backups_.NoteStoredUnreadable();
+  // Only the game's keys (and the backups): the account and payment records of the shell stay.
   store.DeleteKey(kDbStoreKey);
   store.DeleteKey(kPassedTimeStoreKey);
   store.DeleteKey(kPassedTime64StoreKey);
   MinerDebug::Log(std::string("DM.Reset: key ") + kDbStoreKey + " exists=" + (store.HasKey(kDbStoreKey) ? "true" : "false"));
   db_ = std::make_unique<game::DB>();
   db_->Init(isPC);
+}
+
+std::unique_ptr<game::DB> DM::FallBackToBackup(const std::string& why) {
+  platform::SettingsStore& store = world().settings();
+  for (const BackupInfo& b : backups_.List()) {
+    DbParseResult parsed = ParseDbJson(store.GetString(b.key));
+    if (!parsed.ok) continue;
+    platform::Logger::Get().Warning("save", why + "; the backup \"" + b.key + "\" is played instead");
+    // The unreadable text is never kept as a backup of its own.
+    backups_.NoteStoredUnreadable();
+    // The key itself stands in when the string table is missing, so the notice still shows.
+    loadNotice_ = EnglishTable().Get(kBackupLoadedTextKey);
+    if (loadNotice_.empty()) loadNotice_ = kBackupLoadedTextKey;
+    return std::make_unique<game::DB>(std::move(parsed.db));
+  }
+  return nullptr;
+}
+
+bool DM::ReplaceFromText(const std::string& text, std::string* why, const std::function<void()>& beforeReplace) {
+  CheckedSave checked = CheckSaveText(text, isPC);
+  if (!checked.ok()) {
+    platform::Logger::Get().Warning("save", "a save text was refused: " + checked.detail + "; nothing changed");
+    if (why != nullptr) *why = EnglishTable().Get(SaveTextFaultKey(checked.fault));
+    return false;
+  }
+  platform::SettingsStore& store = world().settings();
+  const std::int64_t now = world().wallClock().UnixSeconds();
+  if (db_) {
+    // The game as it stands becomes the newest backup (the last save before it, when it differs).
+    if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);
+    const std::string current = DbToJsonText(*db_);
+    backups_.KeepStored(store, &current, now);
+    backups_.Add(store, current, now, SaveSummary::Of(*db_), now);
+  }
+  if (beforeReplace) beforeReplace();
+  store.SetInt(kPassedTimeStoreKey, SaturateToInt(now));
+  store.SetString(kPassedTime64StoreKey, std::to_string(now));
+  store.SetString(kDbStoreKey, DbToJsonText(checked.db));
+  backups_.NoteStored(now, SaveSummary::Of(checked.db));
+  db_ = std::make_unique<game::DB>(std::move(checked.db));
+  // A failed commit stays pending and goes out with the next save that succeeds.
+  if (!store.Save()) platform::Logger::Get().Error("save", "the replaced save is not written yet: " + store.LastSaveError());
+  return true;
 }
 
 void DM::OnApplicationPause(bool paused) {

@@ -2,10 +2,12 @@
 // store at start and writes it back as one JSON text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "game/save/db.h"
+#include "game/save/save_backups.h"
 #include "platform/scene.h"
 
 namespace dd::game {
@@ -24,6 +26,8 @@ class DM : public platform::Component {
   // Prefix of the key under which a save text is kept whose members were partly ignored at load
   // (a wrong type, a number out of range), before the next save writes their defaults.
   static constexpr const char* kPartlyReadBackupPrefix = "DB.partly-read.";
+  // String-table key of the notice that the newest good backup was loaded at start.
+  static constexpr const char* kBackupLoadedTextKey = "UI_BackupLoadedMsg";
 
   DM(bool isDebugMode = false, bool isPC = true) : IsDebugMode(isDebugMode), isPC(isPC) {}
 
@@ -53,6 +57,19 @@ class DM : public platform::Component {
   // Replaces the record (tests, and tools that load a given save).
   void SetDB(std::unique_ptr<game::DB> db) { db_ = std::move(db); }
 
+  // The earlier saves kept in the store, newest first.
+  const SaveBackups& Backups() const { return backups_; }
+  // Replaces the game with the save `text` (a restored backup, an imported save) once it has
+  // passed the complete check; the game as it stands, live values included, becomes a backup
+  // first, and `beforeReplace` runs just before the record changes (announce a reload there).
+  // The store is committed. False when the text is refused, with the reason in the player's
+  // words in `why`: then nothing changed.
+  bool ReplaceFromText(const std::string& text, std::string* why, const std::function<void()>& beforeReplace = {});
+  // What the player is to be told about this start (the stored save could not be read and the
+  // newest good backup was loaded instead); empty when nothing.
+  const std::string& LoadNotice() const { return loadNotice_; }
+  void ClearLoadNotice() { loadNotice_.clear(); }
+
   int SaveCount() const { return saves_; }
 
   // The whole settings store was erased (an account deletion) and the app is about to quit:
@@ -73,6 +90,9 @@ class DM : public platform::Component {
   std::string FreeBackupKey(const std::string& prefix) const;
   // Keeps `text` under a fresh backup key and commits it; answers the key.
   std::string KeepBackup(const std::string& prefix, const std::string& text);
+  // The newest backup that reads, after the stored save could not be read (`why`); null when
+  // none does.
+  std::unique_ptr<game::DB> FallBackToBackup(const std::string& why);
 
   std::unique_ptr<game::DB> db_;
   bool duplicate_ = false;
@@ -84,6 +104,8 @@ class DM : public platform::Component {
   std::string saveError_;
   std::string shownError_;
   platform::RoutineHandle retry_;
+  SaveBackups backups_;
+  std::string loadNotice_;
 };
 
 }  // namespace dd::game

@@ -12,6 +12,7 @@
 #include "platform/frame_loop.h"
 #include "platform/scene.h"
 #include "platform/sdl/events.h"
+#include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/window.h"
 #include "platform/ui/script.h"
 
@@ -96,6 +97,8 @@ class App {
   FrameLoop loop_;
   bool quitSent_ = false;
   bool drawSteps_ = true;
+  // The game copies to and pastes from SDL's clipboard while the window runs.
+  SdlClipboard clipboard_;
 };
 
 }  // namespace dd::platform::sdl
