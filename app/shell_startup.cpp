@@ -103,6 +103,7 @@ void AddAccountButton(platform::World& world) {
 
 ShellServices StartShell(platform::World& world, const ShellStart& start) {
   account::GameConfig config = account::GameConfig::LoadFile(account::GameConfig::DefaultPath());
+  if (start.iapModel) config.IapModel = *start.iapModel;
   std::string error;
   const std::string configured = !start.servicesUrl.empty() ? start.servicesUrl : config.H5TssUrl();
   ShellServices services = StartShellServices(configured, start.dataDir, error);
