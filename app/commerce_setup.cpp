@@ -46,6 +46,9 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 void ConnectStore(platform::World& world, const ShellServices& services) {
+  // A launch starts the store afresh: a controller of an earlier world in this process (the
+  // layout check plays many games in one) must not keep its store, settings or started state.
+  commerce::PurchaseController::Reset();
   auto& pc = commerce::PurchaseController::Instance();
   pc.SetSettings(&world.settings());
   pc.SetReceiptKey(commerce::PurchaseController::ReceiptKeyFromJson(ReadFile(services.receiptPublicKey)));

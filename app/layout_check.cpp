@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "account/account_dialogs.h"
 #include "account/login_net_manager.h"
 #include "app/game_setup.h"
+#include "app/script_settle.h"
 #include "app/shell_startup.h"
 #include "bridge/loom.h"
 #include "bridge/mgr.h"
@@ -84,7 +86,7 @@ struct CheckedGame {
     bridge::Sdk::Reset();
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
-    services = StartShell(*world, ShellStart{dataDir->path, "", false});
+    services = StartShell(*world, ShellStart{dataDir->path, "", false, o.iapModel});
     // No browser opens: a pay page the game opens is paid the way its form does (see PayOpenedPage).
     platform::SetUrlOpener([link = openedLink](const std::string& url) {
       *link = url;
@@ -164,21 +166,33 @@ std::optional<float> TextContrast(const sdl::RgbaImage& shown, const sdl::RgbaIm
 
 std::string Stem(const std::filesystem::path& p) { return p.stem().string(); }
 
+// The text after the script's first line "# TAG ", if it has one.
+std::optional<std::string> HeaderOf(const std::filesystem::path& script, std::string_view tag) {
+  std::ifstream in(script, std::ios::binary);
+  const std::string prefix = "# " + std::string(tag) + " ";
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+  return std::nullopt;
+}
+
 // The script's "# away SECONDS" line, 0 without one.
 std::int64_t AwaySecondsOf(const std::filesystem::path& script) {
-  std::ifstream in(script, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    constexpr std::string_view kTag = "# away ";
-    if (line.rfind(kTag, 0) == 0) {
-      try {
-        return std::max<std::int64_t>(0, std::stoll(line.substr(kTag.size())));
-      } catch (const std::exception&) {
-        return 0;
-      }
-    }
+  auto away = HeaderOf(script, "away");
+  if (!away) return 0;
+  try {
+    return std::max<std::int64_t>(0, std::stoll(*away));
+  } catch (const std::exception&) {
+    return 0;
   }
-  return 0;
+}
+
+// The script's "# store web|sandbox" line; none without one (or with another word).
+std::optional<bool> StoreModeOf(const std::filesystem::path& script) {
+  auto mode = HeaderOf(script, "store");
+  if (mode == "sandbox") return true;
+  if (mode == "web") return false;
+  return std::nullopt;
 }
 
 // Whether step `at` of the script is its last step.
@@ -197,10 +211,6 @@ std::filesystem::path ShotDir(const std::filesystem::path& script, const LayoutC
   return base / "shots" / (Stem(script) + "-" + std::to_string(o.width) + "x" + std::to_string(o.height) + "-" + pass);
 }
 
-// Offscreen frames run faster than real time and the embedded services answer in real time, so
-// a wait of the script also lasts until the requests the game sent have been answered, and
-// then its own length again: a script step then sees the same screen on a slow machine as on
-// a fast one. Bounded in real time; a wait never ends sooner than the script says.
 // Stands in for the player's browser on a hosted pay page the game opened: posts the page's own
 // form ("<base>/hpay/pay/<order>" with the page's token and action=pay), as pressing Pay does.
 void PayOpenedPage(CheckedGame& g) {
@@ -220,30 +230,12 @@ void PayOpenedPage(CheckedGame& g) {
   (void)platform::HttpClient().Perform(post);
 }
 
+// A wait of the script also lasts until the game's requests have been answered (see
+// script_settle.h); a pay page the game opened is paid first.
 void SettleRequests(CheckedGame& g, const ui::ScriptStep& step) {
   if (step.kind != ui::ScriptStep::Kind::Wait && step.kind != ui::ScriptStep::Kind::Frames) return;
   PayOpenedPage(g);
-  auto busy = [] {
-    const account::LoginNetManager* client = account::LoginNetManager::Instance();
-    // The start's loading screen stays until the catalogue's answer has arrived and it closed.
-    const framework::SDialog* loading = framework::SDialogManager::instance().GetDialog(typeid(account::NetLoadingDialog));
-    return bridge::Loom::RunningJobs() > 0 || (client != nullptr && client->isRequesting()) || loading != nullptr;
-  };
-  ui::Script frame;
-  frame.steps.push_back({ui::ScriptStep::Kind::Frames, "", 0.0, 1, ui::Key::Other, 0});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool waited = false;
-  while (busy() && std::chrono::steady_clock::now() < deadline) {
-    waited = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (g.app->RunScript(frame, {}).quit) return;
-  }
-  // What the answers started (notices, closing dialogs) then has the step's own time.
-  if (waited) {
-    ui::Script again;
-    again.steps.push_back(step);
-    (void)g.app->RunScript(again, {});
-  }
+  app::SettleRequests(*g.app, step);
 }
 
 // Audits the screen as it is now.
@@ -361,6 +353,7 @@ std::unique_ptr<CheckedGame> StartGame(const std::filesystem::path& script, cons
 std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script, const LayoutCheckOptions& options) {
   LayoutCheckOptions o = options;
   if (o.awaySeconds == 0) o.awaySeconds = AwaySecondsOf(script);
+  if (!o.iapModel) o.iapModel = StoreModeOf(script);
   std::vector<ScreenReport> out;
   std::string error;
   std::unique_ptr<CheckedGame> game = StartGame(script, o, error);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct LayoutCheckOptions {
   // far back). A script asks for it with a line "# away SECONDS", to reach the pop-up that
   // reports what was produced meanwhile.
   std::int64_t awaySeconds = 0;
+  // How the gem shop sells, over the configuration's choice: a script asks for it with a line
+  // "# store sandbox" (or "# store web"), as `--store` does for the game.
+  std::optional<bool> iapModel;
 };
 
 // Audits every shot of the script, and checks Esc when asked. A script that stops before its end

@@ -8,6 +8,7 @@
 
 #include "app/game_setup.h"
 #include "app/options.h"
+#include "app/script_settle.h"
 #include "app/shell_startup.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
   scene.dataDir = dataDir;
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
-      world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty()});
+      world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty(),
+                             options->iapModel});
   if (!options->script.empty()) {
     // A scripted run opens no browser: the pay page address goes into the data folder, where
     // the screenshot tool's browser picks it up.
@@ -165,6 +167,12 @@ int main(int argc, char** argv) {
     run.script = options->script;
     if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
     run.uiRootName = game::kUiRootName;
+    // A script's waits also wait for the services' answers, as in the layout check.
+    if (!options->script.empty())
+      run.afterStep = [](platform::sdl::App& app, const platform::ui::ScriptStep& step, std::size_t) {
+        app::SettleRequests(app, step);
+        return true;
+      };
     // Going to the background (focus lost, minimised) saves through the data manager; closing
     // the window or the quit button sends the quit, which saves too.
     std::string why;

@@ -24,6 +24,8 @@ std::string HelpText() {
          "  --seed S          seed of the random source (default: from the clock)\n"
          "  --data-dir DIR    folder of the settings database (default: $XDG_DATA_HOME/deepdelve)\n"
          "  --services URL    use the account and wallet services at URL instead of the embedded ones\n"
+         "  --store MODE      how the gem shop sells: web (the hosted pay page) or sandbox (the\n"
+         "                    services' sandbox store); default: the configuration's choice\n"
          "  --debug           turn the game's debug log on\n"
          "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
          "  --stats-csv FILE  with --autoplay: write the kept run history as CSV to FILE\n"
@@ -99,6 +101,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.services = std::string(v);
+    } else if (a == "--store") {
+      if (!value(v)) return std::nullopt;
+      if (v == "web") o.iapModel = false;
+      else if (v == "sandbox") o.iapModel = true;
+      else {
+        error = "--store takes web or sandbox";
+        return std::nullopt;
+      }
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       const std::size_t x = v.find('x');

@@ -24,6 +24,9 @@ struct Options {
   // The account and wallet services to use; empty: the game's own embedded ones (unless the
   // game configuration names an address).
   std::string services;
+  // `--store web|sandbox`: how the gem shop sells, over the configuration's choice ("IapModel");
+  // unset: the configuration decides.
+  std::optional<bool> iapModel;  // true: the store (sandbox), false: the web page
   // The window's size in points (the design area is letterboxed into it).
   int width = 540;
   int height = 960;

@@ -34,6 +34,7 @@
 #include "game/localization.h"
 #include "game/presentation_screens.h"
 #include "platform/log.h"
+#include "platform/sdl/png.h"
 #include "platform/ui/ui_root.h"
 #include "platform/ui/widgets.h"
 
@@ -102,6 +103,7 @@ void AddAccountButton(platform::World& world) {
 
 ShellServices StartShell(platform::World& world, const ShellStart& start) {
   account::GameConfig config = account::GameConfig::LoadFile(account::GameConfig::DefaultPath());
+  if (start.iapModel) config.IapModel = *start.iapModel;
   std::string error;
   const std::string configured = !start.servicesUrl.empty() ? start.servicesUrl : config.H5TssUrl();
   ShellServices services = StartShellServices(configured, start.dataDir, error);
@@ -120,6 +122,8 @@ ShellServices StartShell(platform::World& world, const ShellStart& start) {
 
   framework::LoadManager::instance().SetAssetRoot(game::AssetDir());
   framework::LoadManager::instance().ConnectToolkit();
+  // Icons downloaded from the services (the payment applications') are PNG files.
+  platform::sdl::InstallPngDecoder();
 
   framework::SPlayer& player = framework::SPlayer::instance();
   player.SetPrefs(&account::PlayerPrefsMgr::Gateway());

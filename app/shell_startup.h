@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/embedded_services.h"
@@ -19,6 +20,9 @@ struct ShellStart {
   // Whether a desktop secret store may keep the remembered password (not in offscreen,
   // headless or scripted runs).
   bool allowSecretStore = true;
+  // `--store web|sandbox` (or a script's "# store" line): overrides the configuration's
+  // "IapModel", the choice between the hosted pay page and the store.
+  std::optional<bool> iapModel;
 };
 
 // Call once, after the world exists and before the first scene is loaded. The services run

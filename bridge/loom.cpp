@@ -32,38 +32,56 @@ void RunLogged(const std::function<void()>& f, const char* what) {
   }
 }
 
-// A fixed pool: MaxThreads workers started on first use, fed from one queue.
+// A fixed pool: MaxThreads workers started on first use, fed from one queue. A new job wakes
+// the worker that went idle last: its thread (and its core) is still warm, where waking the
+// longest-idle one costs a cold wake-up on every request of a sequence.
 class WorkerPool {
  public:
   ~WorkerPool() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      // Under the lock: an idle worker cannot leave its wait (and its slot) before this.
+      for (Idle* idle : idle_) idle->wake.notify_one();
+      idle_.clear();
     }
-    wake_.notify_all();
     for (auto& t : workers_) t.join();
   }
 
   void Submit(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      if (workers_.empty())
-        for (int i = 0; i < Loom::MaxThreads; ++i) workers_.emplace_back([this] { Work(); });
-      jobs_.push_back(std::move(job));
+    std::lock_guard lock(mutex_);
+    if (workers_.empty())
+      for (int i = 0; i < Loom::MaxThreads; ++i) workers_.emplace_back([this] { Work(); });
+    jobs_.push_back(std::move(job));
+    if (!idle_.empty()) {
+      Idle* last = idle_.back();
+      idle_.pop_back();
+      last->woken = true;
+      last->wake.notify_one();
     }
-    wake_.notify_one();
   }
 
   std::atomic<int> running{0};
   std::atomic<int> peak{0};
 
  private:
+  // A worker waiting for a job, on its own condition.
+  struct Idle {
+    std::condition_variable wake;
+    bool woken = false;
+  };
+
   void Work() {
+    Idle me;
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        while (!stopping_ && jobs_.empty()) {
+          me.woken = false;
+          idle_.push_back(&me);
+          me.wake.wait(lock, [&] { return me.woken || stopping_; });
+        }
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -78,8 +96,9 @@ class WorkerPool {
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
+  // Idle workers, the one that went idle last at the back.
+  std::vector<Idle*> idle_;
   std::vector<std::thread> workers_;
   bool stopping_ = false;
 };

@@ -10,6 +10,8 @@
 #include "framework/player.h"
 #include "framework/util.h"
 #include "platform/open_url.h"
+#include "platform/ui/image_decoder.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/widgets.h"
 
 namespace dd::commerce {
@@ -31,6 +33,7 @@ void PayMono::LoadPayIcon(const std::string& url, std::function<void(std::option
   platform::HttpRequest req;
   req.url = url;
   req.timeoutSeconds = 15;
+  req.maxBodyBytes = kMaxIconBytes;
   account::net::RequestSender::Send(std::move(req), [done = std::move(done)](account::net::SendOutcome out) {
     if (!out.body || out.body->size() > kMaxIconBytes) {
       Util::LogWarning("PayMono", "Error: the icon could not be loaded");
@@ -38,6 +41,26 @@ void PayMono::LoadPayIcon(const std::string& url, std::function<void(std::option
       return;
     }
     if (done) done(std::move(out.body));
+  });
+}
+
+std::optional<platform::ui::SpriteImage> PayMono::DecodeIcon(std::string_view bytes) {
+  if (bytes.size() > kMaxIconBytes) return std::nullopt;
+  return platform::ui::DecodeImage(bytes, kMaxIconSide);
+}
+
+void PayMono::LoadPayIconSprite(const std::string& url, std::function<void(std::optional<std::string>)> done) {
+  const std::string name = SpriteNameFor(url);
+  // Fetched and decoded once per process.
+  if (platform::ui::SpriteLibrary::Shared().Has(name)) {
+    if (done) done(name);
+    return;
+  }
+  LoadPayIcon(url, [name, done = std::move(done)](std::optional<std::string> bytes) {
+    std::optional<platform::ui::SpriteImage> image = bytes ? DecodeIcon(*bytes) : std::nullopt;
+    if (bytes && !image) Util::LogWarning("PayMono", "Error: the icon is not an image this game reads");
+    const bool added = image && platform::ui::SpriteLibrary::Shared().Add(name, std::move(*image));
+    if (done) done(added ? std::optional<std::string>(name) : std::nullopt);
   });
 }
 
@@ -60,6 +83,7 @@ void PaymentComponentDialog::OnEnter() {
   // What will be charged, in the currency it is charged in.
   view["price"]["cash"].text(curData_->currencySymbol + curData_->priceTxt);
   view["goods"]["cash"].text(std::to_string(curData_->goods));
+  if (!curData_->goodsSprite.empty()) view["goods"]["icon"].icon(curData_->goodsSprite);
   channelInfos_.clear();
   icons_.clear();
   for (const Attributions& a : curData_->payList.attributions)
@@ -67,15 +91,12 @@ void PaymentComponentDialog::OnEnter() {
       channelInfos_.push_back(c);
       icons_.push_back(a.icon);
     }
+  ++iconGeneration_;
+  iconStates_.assign(channelInfos_.size(), IconState::NotLoaded);
+  iconSprites_.assign(channelInfos_.size(), std::string());
   platform::ui::List* list = view["list"].asList();
   if (list == nullptr) return;
-  list->itemRenderer = [this](int i, platform::GameObject& item) {
-    const ChannelInfo& c = channelInfos_[static_cast<std::size_t>(i)];
-    framework::SNameTree t(&item);
-    t["title"].text(c.channel_code);
-    // The icon address is checked before anything is fetched.
-    if (auto url = PayIconAddress(c.initialize_key.h5_host, icons_[static_cast<std::size_t>(i)])) PayMono::LoadPayIcon(*url, {});
-  };
+  list->itemRenderer = [this](int i, platform::GameObject& item) { RenderItem(i, item); };
   list->onClickItem.Clear();
   list->onClickItem.Add([this](int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= channelInfos_.size()) return;
@@ -84,6 +105,59 @@ void PaymentComponentDialog::OnEnter() {
     Close();
   });
   list->SetNumItems(static_cast<int>(channelInfos_.size()));
+}
+
+std::string PaymentComponentDialog::IconSpriteOf(int i) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= iconStates_.size()) return PayMono::kPlaceholderSprite;
+  const std::size_t k = static_cast<std::size_t>(i);
+  return iconStates_[k] == IconState::Shown ? iconSprites_[k] : PayMono::kPlaceholderSprite;
+}
+
+void PaymentComponentDialog::RenderItem(int i, platform::GameObject& item) {
+  if (i < 0 || static_cast<std::size_t>(i) >= channelInfos_.size()) return;
+  const std::size_t k = static_cast<std::size_t>(i);
+  const ChannelInfo& c = channelInfos_[k];
+  if (iconStates_[k] == IconState::NotLoaded) StartIcon(k);
+  framework::SNameTree t(&item);
+  t["title"].text(c.channel_code);
+  if (platform::ui::Image* icon = t["icon"].asImage()) {
+    const bool shown = iconStates_[k] == IconState::Shown;
+    icon->sprite = IconSpriteOf(i);
+    icon->keepAspect = true;
+    // The placeholder is a muted ring where the icon goes.
+    icon->color = shown ? platform::ui::Color::White() : platform::ui::Color{0x8d / 255.f, 0x96 / 255.f, 0xa8 / 255.f, 1};
+  }
+}
+
+void PaymentComponentDialog::StartIcon(std::size_t k) {
+  // The icon address is checked before anything is fetched; a refused one keeps the placeholder.
+  auto url = PayIconAddress(channelInfos_[k].initialize_key.h5_host, icons_[k]);
+  if (!url) {
+    Util::LogWarning("PaymentComponentDialog", "an icon address that is neither https nor loopback was refused");
+    iconStates_[k] = IconState::Failed;
+    return;
+  }
+  const std::string name = PayMono::SpriteNameFor(*url);
+  if (platform::ui::SpriteLibrary::Shared().Has(name)) {
+    iconStates_[k] = IconState::Shown;
+    iconSprites_[k] = name;
+    return;
+  }
+  iconStates_[k] = IconState::Loading;
+  auto self = HandleAs<PaymentComponentDialog>();
+  // The list and its items may be rebuilt meanwhile: the answer goes to the dialog, by index,
+  // unless the dialog has been filled anew since.
+  PayMono::LoadPayIconSprite(*url, [self, k, generation = iconGeneration_](std::optional<std::string> sprite) {
+    auto* d = self.Get();
+    if (d != nullptr && d->iconGeneration_ == generation) d->IconArrived(k, std::move(sprite));
+  });
+}
+
+void PaymentComponentDialog::IconArrived(std::size_t i, std::optional<std::string> sprite) {
+  if (i >= iconStates_.size() || iconStates_[i] != IconState::Loading) return;
+  iconStates_[i] = sprite ? IconState::Shown : IconState::Failed;
+  if (sprite) iconSprites_[i] = std::move(*sprite);
+  if (platform::ui::List* list = names()["view"]["list"].asList()) list->Refresh();
 }
 
 void PaymentComponentDialog::InitTouchListener() { AddButtonClick("view.closeBtn", [this] { Close(); }, 0.5); }
@@ -135,6 +209,7 @@ void ShopDialog::InitItemList() {
     const ShopGoodItem& g = p->goodItems()[static_cast<std::size_t>(i)];
     framework::SNameTree t(&item);
     t["count"].text(CountText(g.rewardCount));
+    if (!g.iconSprite.empty()) t["icon"].icon(g.iconSprite);
     t["btnBuy"].text(p->CurrencySymbol() + Util::NumberToString(g.price, 2, true));
     if (auto* b = t["btnBuy"].asButton()) {
       b->onClick.Clear();
@@ -165,9 +240,12 @@ void ShopDialog::ClickShopItem(const ShopGoodItem& item) {
 void SandboxPurchaseDialog::OnInit() { SetContentWith(kCommercePackage, "SandboxPurchase"); }
 
 void SandboxPurchaseDialog::InitData(const framework::DialogArgs& args) {
-  names()["text"].text(TryGetArgs<std::string>(args, 0, "") + "\nSandbox store: no real money moves.");
+  // The content is made after the arguments arrive: the text goes in when the dialog enters.
+  text_ = TryGetArgs<std::string>(args, 0, "") + "\nSandbox store: no real money moves.";
   answer_ = TryGetArgs<std::function<void(bool)>>(args, 1, {});
 }
+
+void SandboxPurchaseDialog::OnEnter() { names()["text"].text(text_); }
 
 void SandboxPurchaseDialog::Answer(bool yes) {
   auto a = std::move(answer_);
@@ -195,6 +273,7 @@ void WebPayRewardDialog::OnEnter() {
   WebPayManager* pay = WebPayManager::Instance();
   const ShopGoodItem* g = pay ? pay->GetGoodsItem(goodsId_) : nullptr;
   const std::string count = g ? CountText(g->rewardCount) : "+0";
+  if (g && !g->iconSprite.empty()) names()["icon"].icon(g->iconSprite);
   names()["reward1"].text(count);
   names()["reward2"].text(count);
   names()["btnClaim"].visible(false);

@@ -6,22 +6,36 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commerce/pay_manager.h"
 #include "commerce/web_pay_manager.h"
 #include "framework/dialog.h"
+#include "platform/ui/sprites.h"
 
 namespace dd::commerce {
 
 inline constexpr const char* kCommercePackage = "Commerce";
 
 // Icon downloads of the payment applications: https, or http to a loopback host, at most
-// kMaxIconBytes; `done` gets the bytes, or nothing.
+// kMaxIconBytes (a longer answer is cut off and fails); `done` gets the bytes, or nothing.
+// The sprite form decodes them through the platform's image decoder, at most kMaxIconSide
+// pixels a side, into the sprite library.
 struct PayMono {
   static constexpr std::size_t kMaxIconBytes = 256 * 1024;
+  static constexpr int kMaxIconSide = 256;
   static void LoadPayIcon(const std::string& url, std::function<void(std::optional<std::string>)> done);
+  // `done` gets the name of the icon's sprite, or nothing when the download or the decoding
+  // failed (or the address was refused).
+  static void LoadPayIconSprite(const std::string& url, std::function<void(std::optional<std::string>)> done);
+  static std::optional<platform::ui::SpriteImage> DecodeIcon(std::string_view bytes);
+  // The sprite an icon address is kept under.
+  static std::string SpriteNameFor(const std::string& url) { return "pay-icon " + url; }
+  // What an item shows while its icon loads, or when it could not be loaded.
+  static constexpr const char* kPlaceholderSprite = "ring";
 };
 
 class PaymentComponentDialog : public framework::SDialogX<PaymentComponentDialog> {
@@ -30,6 +44,8 @@ class PaymentComponentDialog : public framework::SDialogX<PaymentComponentDialog
   void H5PayBack(const std::string& result);
   int payStatue() const { return payStatue_; }
   const std::vector<ChannelInfo>& channelInfos() const { return channelInfos_; }
+  // The sprite item i shows: its application's icon once loaded, else the placeholder.
+  std::string IconSpriteOf(int i) const;
   // The browser opener (the platform's safe opener by default).
   static inline std::function<bool(const std::string&)> openUrl;
 
@@ -42,8 +58,15 @@ class PaymentComponentDialog : public framework::SDialogX<PaymentComponentDialog
 
  private:
   std::optional<PaymentComponentData> curData_;
+  enum class IconState : int { NotLoaded = 0, Loading = 1, Shown = 2, Failed = 3 };
+  void RenderItem(int i, platform::GameObject& item);
+  void StartIcon(std::size_t i);
+  void IconArrived(std::size_t i, std::optional<std::string> sprite);
   std::vector<ChannelInfo> channelInfos_;
   std::vector<std::string> icons_;
+  std::vector<IconState> iconStates_;
+  std::vector<std::string> iconSprites_;
+  int iconGeneration_ = 0;
   int payStatue_ = 0;
 };
 
@@ -64,11 +87,12 @@ class SandboxPurchaseDialog : public framework::SDialogX<SandboxPurchaseDialog> 
  protected:
   void OnInit() override;
   void InitData(const framework::DialogArgs& args) override;
-  void OnEnter() override {}
+  void OnEnter() override;
   void InitTouchListener() override;
 
  private:
   void Answer(bool yes);
+  std::string text_;
   std::function<void(bool)> answer_;
 };
 

@@ -69,6 +69,7 @@ struct PaymentComponentData {
   std::int32_t id = 0;
   std::int32_t itemType = 0;
   std::string goodsIcon;
+  std::string goodsSprite = "gem";  // the sprite of the good's (known) icon name
   std::int32_t goods = 0;
   double price = 0;
   std::string priceTxt;     // the amount as shown, also sent as the amount

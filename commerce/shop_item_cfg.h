@@ -36,8 +36,9 @@ struct ShopGoodItem {
   int type = 0;
   std::int32_t id = 0;
   std::int32_t rewardCount = 0;  // -1: unlimited
-  std::string iconName;
-  std::string iconUrl;  // "ui://UserLogin/" + iconName
+  std::string iconName;   // a known icon name (the row's, or the default when the row's is unknown)
+  std::string iconUrl;    // "ui://UserLogin/" + iconName
+  std::string iconSprite; // the sprite the icon name shows
   double price = 0;     // in the shown currency
   std::int32_t itemType = 0;
 };

@@ -14,6 +14,7 @@
 #include "account/user_login_obj.h"
 #include "bridge/sdk.h"
 #include "commerce/json_fields.h"
+#include "commerce/shop_icons.h"
 #include "framework/player.h"
 #include "framework/util.h"
 #include "platform/net/http.h"
@@ -188,8 +189,15 @@ const std::vector<ShopGoodItem>& WebPayManager::goodItems() {
     g.type = static_cast<int>(GoodType::Gems);
     g.id = r->ProductId;
     g.rewardCount = r->propCount;
-    g.iconName = r->FGuiItemUrl;
-    g.iconUrl = "ui://UserLogin/" + r->FGuiItemUrl;
+    // The row's icon name is only looked up: the good carries the table's entry.
+    const ShopIconTable& icons = ShopIconTable::Shared();
+    if (icons.Find(r->FGuiItemUrl) == nullptr)
+      Util::LogWarning(kTag, "catalogue row " + std::to_string(r->ProductId) +
+                                 " names an icon this game does not know; it shows the default icon");
+    const ShopIcon& icon = icons.Resolve(r->FGuiItemUrl);
+    g.iconName = icon.name;
+    g.iconUrl = "ui://UserLogin/" + icon.name;
+    g.iconSprite = icon.sprite;
     g.price = ToCurrencyWithUSD(RoundPrice2(r->Price));
     g.itemType = r->itemType;
     goods_.push_back(std::move(g));
@@ -251,6 +259,7 @@ void WebPayManager::RequestPay(std::int32_t goodsId) {
   PaymentComponentData data;
   data.priceTxt = Util::NumberToString(RoundPrice2(good->price), 2, true);
   data.goodsIcon = good->iconUrl;
+  data.goodsSprite = good->iconSprite;
   data.goods = good->rewardCount;
   data.itemType = good->itemType;
   data.currency = CurrencyCode();

@@ -15,6 +15,7 @@
 
 #include "services/context.h"
 #include "services/routes.h"
+#include "services/task_queue.h"
 
 namespace dd::services {
 
@@ -144,7 +145,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   auto& server = impl->server;
   unsigned threads = c.options.threads > 0 ? static_cast<unsigned>(c.options.threads)
                                            : std::max(2u, std::thread::hardware_concurrency());
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server.new_task_queue = [threads] { return new WarmThreadPool(threads); };
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);

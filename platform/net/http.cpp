@@ -53,8 +53,16 @@ bool ParseUrl(const std::string& url, UrlParts& out) {
   return ok;
 }
 
+struct BodySink {
+  std::string* body;
+  std::size_t maxBytes;  // 0: no limit
+};
+
+// Taking fewer bytes than given makes the transfer fail.
 std::size_t WriteBody(char* data, std::size_t size, std::size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
+  auto* sink = static_cast<BodySink*>(user);
+  if (sink->maxBytes > 0 && sink->body->size() + size * n > sink->maxBytes) return 0;
+  sink->body->append(data, size * n);
   return size * n;
 }
 
@@ -146,7 +154,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) const {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!settings_.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings_.caFile.c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response.body, request.maxBodyBytes};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  if (request.maxBodyBytes > 0)
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, WriteHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
 
@@ -168,7 +179,9 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) const {
 
   CURLcode rc = curl_easy_perform(h);
   if (rc != CURLE_OK) {
-    response.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+    response.error = rc == CURLE_WRITE_ERROR || rc == CURLE_FILESIZE_EXCEEDED
+                         ? "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes"
+                         : (errorText[0] ? errorText : curl_easy_strerror(rc));
     response.body.clear();
     response.headers.clear();
     return response;

@@ -8,6 +8,7 @@
 // https are spoken. Nothing of a request or its answer is logged here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ struct HttpRequest {
   std::string body;
   // The whole request may take this long (connecting included).
   double timeoutSeconds = 15.0;
+  // Above 0: an answer whose body grows past this many bytes is cut off and fails.
+  std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

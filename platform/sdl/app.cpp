@@ -60,7 +60,10 @@ int RunWindowed(World& world, const RunOptions& options, std::string* error) {
     app.Run();
     return 0;
   }
-  ScriptResult r = app.RunScriptFile(options.script, options.screenshotDir);
+  App::StepHook after;
+  if (options.afterStep)
+    after = [&](const ui::ScriptStep& step, std::size_t index) { return options.afterStep(app, step, index); };
+  ScriptResult r = app.RunScriptFile(options.script, options.screenshotDir, after);
   app.Quit();
   if (!r.ok) {
     if (error) *error = r.error;

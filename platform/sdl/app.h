@@ -31,6 +31,8 @@ struct ScriptResult {
 UiRootSource UiRootNamed(World& world, std::string name = "UIRoot");
 
 // How the app runs in a window.
+class App;
+
 struct RunOptions {
   WindowOptions window;
   // A UI script to run instead of the interactive loop (empty: interactive).
@@ -39,6 +41,8 @@ struct RunOptions {
   std::filesystem::path screenshotDir = ".";
   // The object carrying the UI root.
   std::string uiRootName = "UIRoot";
+  // Runs after each script step (false stops the script), with the app running it.
+  std::function<bool(App& app, const ui::ScriptStep& step, std::size_t index)> afterStep;
 };
 
 // Opens the window and runs the world in it until it closes or the world quits (the quit is

@@ -4,11 +4,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/ui/image_decoder.h"
 
 namespace dd::platform::sdl {
 
@@ -93,7 +96,7 @@ bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::st
   return true;
 }
 
-std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::string* error) {
+std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::string* error, int maxSide) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature.data(), 8) != 0) {
     Fail(error, "not a PNG file");
     return std::nullopt;
@@ -122,7 +125,8 @@ std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::
     }
     pos += 12 + len;
   }
-  if (colorType < 0 || img.width <= 0 || img.height <= 0 || img.width > 16384 || img.height > 16384) {
+  if (colorType < 0 || img.width <= 0 || img.height <= 0 || img.width > std::min(maxSide, 16384) ||
+      img.height > std::min(maxSide, 16384)) {
     Fail(error, "missing or bad header");
     return std::nullopt;
   }
@@ -176,6 +180,19 @@ std::optional<RgbaImage> ReadPng(const std::filesystem::path& file, std::string*
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return DecodePng(bytes, error);
+}
+
+void InstallPngDecoder() {
+  ui::SetImageDecoder([](std::string_view bytes, int maxSide) -> std::optional<ui::SpriteImage> {
+    std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    std::optional<RgbaImage> png = DecodePng(data, nullptr, maxSide);
+    if (!png) return std::nullopt;
+    ui::SpriteImage image;
+    image.width = png->width;
+    image.height = png->height;
+    image.rgba = std::move(png->rgba);
+    return image;
+  });
 }
 
 }  // namespace dd::platform::sdl

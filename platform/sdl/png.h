@@ -1,5 +1,6 @@
-// PNG files of RGBA images, written and read with zlib (screenshots, and reading them back in
-// tests). The reader takes the 8-bit RGBA and RGB files this writer and most tools write.
+// PNG files of RGBA images, written and read with zlib (screenshots, reading them back in
+// tests, and downloaded icons). The reader takes the 8-bit RGBA and RGB files this writer and
+// most tools write.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,11 @@ struct RgbaImage {
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
 bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::string* error = nullptr);
-std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// `maxSide` refuses larger images before their pixels are allocated.
+std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr, int maxSide = 16384);
 std::optional<RgbaImage> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
+
+// Makes this reader the UI's image decoder (platform/ui/image_decoder.h).
+void InstallPngDecoder();
 
 }  // namespace dd::platform::sdl

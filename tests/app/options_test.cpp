@@ -30,6 +30,19 @@ TEST(Options, SizeAndAudioForScriptedRuns) {
   EXPECT_EQ(o->statsCsv, "runs.csv");
 }
 
+TEST(Options, StoreModeOverridesTheConfigurationOnlyWhenGiven) {
+  std::string error;
+  auto o = Parse({"--offscreen"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_FALSE(o->iapModel.has_value()) << "the configuration decides";
+  o = Parse({"--offscreen", "--store", "sandbox"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->iapModel, std::optional<bool>(true));
+  o = Parse({"--store", "web"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->iapModel, std::optional<bool>(false));
+}
+
 TEST(Options, RefusalsNameWhatWasTyped) {
   struct Case {
     std::vector<const char*> args;
@@ -43,6 +56,8 @@ TEST(Options, RefusalsNameWhatWasTyped) {
       {{"--autoplay", "2", "--audio-file", "x.raw"}, "--autoplay", "leave out --headless"},
       {{"--headless", "--stats-csv", "runs.csv"}, "give --autoplay RUNS", ""},
       {{"--autoplay", "2", "--stats-csv", ""}, "--stats-csv takes a file", ""},
+      {{"--store", "Sandbox"}, "--store takes web or sandbox", ""},
+      {{"--store"}, "--store needs a value", ""},
   };
   for (const Case& c : cases) {
     std::string error;

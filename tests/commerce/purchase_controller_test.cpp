@@ -52,32 +52,40 @@ class StoreTest : public PaymentClientTest {
 TEST_F(StoreTest, ConfirmedPurchaseIsCheckedGrantedAndConsumedOnce) {
   auto& pc = PurchaseController::Instance();
   ASSERT_TRUE(pc.IsInitialized());
-  // Every default row sells under "test": one purchase grants every row's gems.
-  std::int64_t all = 0;
-  for (const ShopRow* r : pay->shopItemCfg().RowsInOrder()) all += r->propCount;
-  pc.BuyProduct("test");
+  // Each pack is a store product of its own: buying the first grants its row's gems.
+  const std::int64_t first = pay->shopItemCfg().FindByINDEX(0)->propCount;
+  pc.BuyProduct("deepdelve.gems.1");
   EXPECT_EQ(confirms, 1);
   ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 0 && SaveGems() > 0; }, 20));
-  EXPECT_EQ(SaveGems(), all);
+  EXPECT_EQ(SaveGems(), first);
   ASSERT_TRUE(world.StepUntil([&] { return !pay->uploadPending(); }, 20));
-  EXPECT_EQ(ServiceWallet().value_or(-1), all);
+  EXPECT_EQ(ServiceWallet().value_or(-1), first);
+  // Rows sharing one store product are all granted by one purchase of it.
+  ShopItemCfg shared;
+  ASSERT_TRUE(shared.Deserialize(R"([{"ProductId": 0, "IapProductId": "deepdelve.gems.1", "propCount": 5, "itemType": 1},
+                                     {"ProductId": 1, "IapProductId": "deepdelve.gems.1", "propCount": 7, "itemType": 1}])"));
+  pc.hooks.catalogue = [&shared]() -> const ShopItemCfg& { return shared; };
+  pc.BuyProduct("deepdelve.gems.1");
+  ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 0 && SaveGems() == first + 12; }, 20));
+  pc.hooks.catalogue = [this]() -> const ShopItemCfg& { return pay->shopItemCfg(); };
+  const std::int64_t all = SaveGems();
 
   // Cancelled in the dialog: nothing bought.
   confirmAnswer = false;
-  pc.BuyProduct("test");
+  pc.BuyProduct("deepdelve.gems.1");
   world.StepUntil([] { return false; }, 0.2);
   EXPECT_EQ(SaveGems(), all);
   // Unknown products are not bought.
   confirmAnswer = true;
   pc.BuyProduct("no.such.product");
-  EXPECT_EQ(confirms, 2);
+  EXPECT_EQ(confirms, 3);
 }
 
 TEST_F(StoreTest, ReceiptsAreCheckedBeforeAnyGrant) {
   auto& pc = PurchaseController::Instance();
   // A real purchase, held back from the controller.
   std::optional<nlohmann::json> bought;
-  account::net::EncryptionData d = account::net::PlainEnvelope(nlohmann::json{{"userId", login->loginId()}, {"productId", "test"}},
+  account::net::EncryptionData d = account::net::PlainEnvelope(nlohmann::json{{"userId", login->loginId()}, {"productId", "deepdelve.gems.1"}},
                                                       account::GameConfig::Current().ProductId(), login->loginId());
   account::net::RequestSender::Send(account::net::RequestSender::BuildRequest(service->BaseUrl() + "/hpay/sandbox/store/purchase", d),
                                     [&](account::net::SendOutcome o) {
@@ -123,7 +131,7 @@ TEST_F(StoreTest, PurchaseInterruptedBeforeTheGrantIsDeliveredAgain) {
     static ShopItemCfg empty;
     return empty;
   };
-  pc.BuyProduct("test");
+  pc.BuyProduct("deepdelve.gems.1");
   ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 1; }, 20));
   world.StepUntil([] { return false; }, 0.2);
   EXPECT_EQ(SaveGems(), 0);

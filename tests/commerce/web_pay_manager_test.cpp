@@ -19,7 +19,7 @@ TEST_F(PaymentClientTest, CatalogueIsFetchedCachedAndKeptWhileCurrent) {
   EXPECT_TRUE(pay->goodItems().empty()) << "nothing cached yet";
   LoadCatalogue();
   EXPECT_TRUE(pay->ShopConfigInit());
-  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 1);
+  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 2);
   ASSERT_EQ(pay->goodItems().size(), 24u);
   EXPECT_EQ(pay->goodItems()[0].rewardCount, 200);
   EXPECT_EQ(pay->goodItems()[0].iconUrl, "ui://UserLogin/内购商品_g_1");
@@ -28,7 +28,7 @@ TEST_F(PaymentClientTest, CatalogueIsFetchedCachedAndKeptWhileCurrent) {
 
   // Current version: the service answers -1 and the cache stays as it is.
   LoadCatalogue();
-  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 1);
+  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 2);
   EXPECT_EQ(framework::Util::GetLocalShopConfig(store).text, cached);
   EXPECT_EQ(pay->goodItems().size(), 24u);
 
@@ -40,7 +40,7 @@ TEST_F(PaymentClientTest, CatalogueIsFetchedCachedAndKeptWhileCurrent) {
   EXPECT_EQ(pay->goodItems().size(), 24u);
   LoadCatalogue();
   EXPECT_EQ(framework::Util::GetLocalShopConfig(store).text, cached);
-  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 1);
+  EXPECT_EQ(framework::Util::GetLocalShopConfigVersion(store), 2);
   EXPECT_EQ(pay->goodItems().size(), 24u);
 }
 

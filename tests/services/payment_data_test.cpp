@@ -47,7 +47,7 @@ TEST(PaymentDataFiles, TheShippedDataLoadsAndEveryAppHasItsIcon) {
   auto data = PaymentData::Load({}, {}, error);
   ASSERT_TRUE(data) << error;
   EXPECT_EQ(data->Rows().size(), 24u);
-  EXPECT_TRUE(data->IsStoreProduct("test"));
+  EXPECT_TRUE(data->IsStoreProduct("deepdelve.gems.1"));
   EXPECT_FALSE(data->IsStoreProduct("Test"));
   for (const char* country : {"US", "AU", "BR", "CA", "DE", "GB", "ID", "IN", "JP", "MX", "MY", "PH", "RU", "TH", "VN"}) {
     auto apps = data->AppsFor(country);

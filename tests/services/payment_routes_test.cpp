@@ -13,14 +13,14 @@ TEST_F(PaymentRoutesTest, CatalogueIsVersionedAndCurrentVersionAnswersMinusOne) 
   ASSERT_EQ(r.code, 200) << r.message;
   const json& d = *r.dataObject;
   EXPECT_EQ(d["configKey"], "Shop");
-  EXPECT_EQ(d["configVersion"], 1);
+  EXPECT_EQ(d["configVersion"], 2);
   ASSERT_TRUE(d["configVal"].is_string());
   auto rows = json::parse(d["configVal"].get<std::string>());
   ASSERT_EQ(rows.size(), 24u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i]["ProductId"], i);
     EXPECT_EQ(rows[i]["ProductTitle"], "Gem Pack " + std::to_string(i + 1));
-    EXPECT_EQ(rows[i]["IapProductId"], "test");
+    EXPECT_EQ(rows[i]["IapProductId"], "deepdelve.gems." + std::to_string(i + 1)) << "one store product a pack";
     EXPECT_EQ(rows[i]["itemType"], 1);
     EXPECT_EQ(rows[i]["ProductDescribe"], "Gem " + std::to_string(rows[i]["propCount"].get<int>()));
   }
@@ -35,13 +35,13 @@ TEST_F(PaymentRoutesTest, CatalogueIsVersionedAndCurrentVersionAnswersMinusOne) 
   EXPECT_EQ(d["merchantAppId"], std::to_string(kProductId));
 
   // The client's version is current: -1 and no document, so it keeps its cache.
-  auto current = ConfigGet("Shop", 1);
+  auto current = ConfigGet("Shop", 2);
   ASSERT_EQ(current.code, 200);
   EXPECT_EQ((*current.dataObject)["configVersion"], -1);
   EXPECT_EQ((*current.dataObject)["configVal"], "");
   // An older version, and the key as the publishing side spells it, get the document.
   auto older = ConfigGet("shop", 0);
-  EXPECT_EQ((*older.dataObject)["configVersion"], 1);
+  EXPECT_EQ((*older.dataObject)["configVersion"], 2);
   EXPECT_EQ((*older.dataObject)["configVal"], d["configVal"]);
 }
 
@@ -64,7 +64,7 @@ TEST_F(PaymentRoutesTest, GuideSwitchesAndDocumentsUnknownKeysAndPublishing) {
   // Clients cannot rewrite the shop.
   auto set = Plain(paths::kConfigSet, json{{"configKey", "shop"}, {"configVersion", 2}, {"configVal", "[]"}});
   EXPECT_EQ(set.code, Code(ResultCode::NotPublishable));
-  EXPECT_EQ((*ConfigGet("Shop", -1).dataObject)["configVersion"], 1);
+  EXPECT_EQ((*ConfigGet("Shop", -1).dataObject)["configVersion"], 2);
 }
 
 TEST_F(PaymentRoutesTest, AnotherCatalogueFileAndMalformedOnesRefusingTheStart) {

@@ -21,7 +21,7 @@ TEST_F(PaymentServiceTest, FaultsAtEveryPaymentRouteFailAsTheClientSeesThemAndCh
   auto order = NewOrder(id);
   auto paidOrder = NewOrder(id);
   ASSERT_TRUE(Pay(paidOrder));
-  std::string tx = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "test"}}).dataObject->at("transactionId");
+  std::string tx = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "deepdelve.gems.1"}}).dataObject->at("transactionId");
 
   struct Route {
     const char* name;
@@ -39,7 +39,7 @@ TEST_F(PaymentServiceTest, FaultsAtEveryPaymentRouteFailAsTheClientSeesThemAndCh
       {"pay link", [&] { return PayLink(id, "2.00", 200).has_value(); }},
       {"page", [&] { return page(order.path + "?uniwebview=1"); }},
       {"icon", [&] { auto r = GetPage("/hpay/icon/PayPal.png"); return r && r->status == 200 && r->body.rfind("\x89PNG", 0) == 0; }},
-      {"sandbox purchase", [&] { return Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "test"}}).code == 200; }},
+      {"sandbox purchase", [&] { return Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "deepdelve.gems.1"}}).code == 200; }},
       {"sandbox consume", [&] { return Plain(paths::kSandboxConsume, json{{"userId", id}, {"transactionId", tx}}).code == 200; }},
   };
   for (Fault fault : {Fault::ServerError, Fault::Garbage, Fault::EmptyAnswer}) {
@@ -72,7 +72,7 @@ TEST_F(PaymentServiceTest, TheLogHasAddressesStatusesAndLengthsButNoTokensOrDocu
   ASSERT_EQ(GetPage(order.path + "?uniwebview=1")->status, 200);
   ASSERT_TRUE(Pay(order));
   ASSERT_EQ(Claim(id, {order.orderId}).code, 200);
-  auto bought = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "test"}});
+  auto bought = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "deepdelve.gems.1"}});
   ASSERT_EQ(bought.code, 200);
   std::string log = ReadFile(service->Layout().Log());
   for (const std::string& secret : {order.token, bought.dataObject->at("signature").get<std::string>(),

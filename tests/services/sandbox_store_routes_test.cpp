@@ -61,7 +61,7 @@ bool Verify(EVP_PKEY* key, const std::string& text, const std::string& signature
 
 TEST_F(SandboxStoreTest, APurchaseAnswersAReceiptSignedWithTheServicesReceiptKey) {
   std::string id = SignedIn("store@example.com");
-  auto r = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "test"}});
+  auto r = Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "deepdelve.gems.1"}});
   ASSERT_EQ(r.code, 200) << r.message;
   const json& d = *r.dataObject;
   EXPECT_EQ(d["signatureAlgorithm"], "RSASSA-PKCS1-v1_5-SHA256");
@@ -69,7 +69,7 @@ TEST_F(SandboxStoreTest, APurchaseAnswersAReceiptSignedWithTheServicesReceiptKey
   auto receipt = json::parse(receiptText);
   EXPECT_EQ(receipt["kind"], "deepdelve-sandbox-receipt");
   EXPECT_EQ(receipt["transactionId"], d["transactionId"]);
-  EXPECT_EQ(receipt["productId"], "test");
+  EXPECT_EQ(receipt["productId"], "deepdelve.gems.1");
   EXPECT_EQ(receipt["userId"], id);
   EXPECT_EQ(receipt["purchaseTime"], now.load());
   EXPECT_EQ(receipt["environment"], "sandbox");
@@ -80,7 +80,7 @@ TEST_F(SandboxStoreTest, APurchaseAnswersAReceiptSignedWithTheServicesReceiptKey
   EXPECT_TRUE(Verify(pem, receiptText, d["signature"]));
   EXPECT_TRUE(Verify(xml, receiptText, d["signature"]));
   std::string forged = receiptText;
-  forged.replace(forged.find("\"test\""), 6, "\"tesT\"");
+  forged.replace(forged.find("\"deepdelve.gems.1\""), 18, "\"deepdelve.gems.2\"");
   EXPECT_FALSE(Verify(pem, forged, d["signature"]));
   // The envelope key does not verify it: receipts have a key of their own.
   auto envelopeXml = envelope.publicKeyXml;
@@ -98,7 +98,7 @@ TEST_F(SandboxStoreTest, APurchaseAnswersAReceiptSignedWithTheServicesReceiptKey
 TEST_F(SandboxStoreTest, PurchasesAreConsumedOnceByTheirBuyerAndLeaveTheWalletAlone) {
   std::string buyer = SignedIn("buyer@example.com");
   std::string other = SignedIn("thief@example.com");
-  auto bought = Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "test"}});
+  auto bought = Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "deepdelve.gems.1"}});
   ASSERT_EQ(bought.code, 200);
   std::string tx = bought.dataObject->at("transactionId");
   EXPECT_EQ(Gems(buyer), 0) << "the client grants the gems of a store purchase";
@@ -120,12 +120,12 @@ TEST_F(SandboxStoreTest, PurchasesAreConsumedOnceByTheirBuyerAndLeaveTheWalletAl
   };
   for (const auto& c : {Case{paths::kSandboxPurchase, {{"userId", buyer}, {"productId", "gems.unknown"}}, ResultCode::UnknownProduct},
                         Case{paths::kSandboxPurchase, {{"userId", buyer}, {"productId", ""}}, ResultCode::InvalidInput},
-                        Case{paths::kSandboxPurchase, {{"userId", "987654321"}, {"productId", "test"}}, ResultCode::UnknownAccount},
+                        Case{paths::kSandboxPurchase, {{"userId", "987654321"}, {"productId", "deepdelve.gems.1"}}, ResultCode::UnknownAccount},
                         Case{paths::kSandboxConsume, {{"userId", buyer}, {"transactionId", "sbx_nosuch"}}, ResultCode::NoSuchOrder}})
     EXPECT_EQ(Plain(c.path, c.record).code, Code(c.code)) << c.record.dump();
 
   ASSERT_EQ(Plain(paths::kLogout, json::object(), buyer).code, 200);
-  EXPECT_EQ(Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "test"}}).code,
+  EXPECT_EQ(Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "deepdelve.gems.1"}}).code,
             Code(ResultCode::NotSignedIn));
 
   // Further products come from the configuration.
