@@ -394,7 +394,10 @@ bool ReadValue(const View& j, R& out, ReadContext& ctx) {
 template <class F>
 bool WithRoot(const std::string& text, bool fast, F&& f) {
   if (fast) {
-    SaveTree tree;
+    // The tree's buffers are kept from one read to the next (a load reads the text twice, for
+    // the record and for the shape check): fresh ones of this size each time cost more in page
+    // faults than the parse itself. Nothing here reads a text while another is being read.
+    thread_local SaveTree tree;
     if (tree.Parse(text)) {
       f(TreeValue(tree, 0));
       return true;
