@@ -4,7 +4,6 @@
 // makes the text no JSON.
 #include "game/save/save_tree.h"
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
 #include <charconv>
