@@ -161,7 +161,17 @@ void UIManager::ApplyTopRscGroup() {
   const bool mushShown = mush != nullptr && mush->ActiveSelf();
   SetActive(topRscGroup, rscWanted_ || (home && !mushShown));
   if (GameObject* g = topRscGroup.Get())
-    if (GameObject* close = g->FindDescendant(kTopRscCloseBtn)) close->SetActive(!home);
+    if (GameObject* close = TopRscCloseBtn(*g)) close->SetActive(!home);
+}
+
+GameObject* UIManager::TopRscCloseBtn(GameObject& group) {
+  GameObject* close = topRscCloseBtn_.Get();
+  if (close != nullptr && topRscCloseBtnGroup_.Get() == &group) return close;
+  static const std::string kName = kTopRscCloseBtn;
+  close = group.FindDescendant(kName);
+  topRscCloseBtn_ = close != nullptr ? close->shared_from_this() : std::shared_ptr<GameObject>();
+  topRscCloseBtnGroup_ = group.shared_from_this();
+  return close;
 }
 
 void UIManager::ShowTopMushGroup(bool isShow) {

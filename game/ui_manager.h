@@ -85,7 +85,11 @@ class UIManager : public platform::Component {
   bool IsChallengeWindowOpen() const;
   bool OnBareHome() const;
   void ApplyTopRscGroup();
+  // The bar's close button, looked up once per bar rather than by name every frame.
+  platform::GameObject* TopRscCloseBtn(platform::GameObject& group);
   bool rscWanted_ = false;
+  platform::Handle<platform::GameObject> topRscCloseBtn_;
+  platform::Handle<platform::GameObject> topRscCloseBtnGroup_;
 
   platform::Handle<platform::GameObject> menuPopUp;
   platform::Handle<platform::GameObject> warningPopUp, noticePopUp, confirmPopUp, unlockPopUp;

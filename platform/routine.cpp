@@ -88,7 +88,9 @@ RoutineHandle RoutineRunner::Start(Routine routine, std::string name) {
   entry->routine = std::move(routine);
   entry->name = std::move(name);
   entry->routine.h_.promise().runner = this;
-  if (entries_.empty() && woken_ != nullptr) *woken_ = true;
+  // A runner still on the world's routine list (it held routines when the list was made) is
+  // ticked in its place already; only one off the list needs the list made anew.
+  if (entries_.empty() && woken_ != nullptr && !listed_) *woken_ = true;
   entries_.push_back(entry);
   RoutineHandle handle{entry};
   Resume(*entry);
@@ -102,6 +104,7 @@ void RoutineRunner::Stop(const RoutineHandle& handle) {
   for (auto& mine : entries_) {
     if (mine == e) {
       e->stopped = true;
+      ended_ = true;
       break;
     }
   }
@@ -110,6 +113,7 @@ void RoutineRunner::Stop(const RoutineHandle& handle) {
 
 void RoutineRunner::StopAll() {
   for (auto& e : entries_) e->stopped = true;
+  ended_ = true;
   if (ticking_ == 0) Reap();
 }
 
@@ -152,13 +156,16 @@ void RoutineRunner::Resume(RoutineHandle::Entry& e) {
     Logger::Get().Error("routine", (e.name.empty() ? std::string("routine") : e.name) + " failed: " + what);
     e.stopped = true;
   }
+  if (e.stopped || e.routine.Done()) ended_ = true;
 }
 
 void RoutineRunner::Tick() {
   ++ticking_;
   // Routines started during the walk are appended; their wait began this frame, so they wait.
+  // Entries are only erased once no tick is running, so the pointer stays good through the
+  // resume even when the resumed routine starts others (which may move the vector's slots).
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::shared_ptr<RoutineHandle::Entry> e = entries_[i];
+    RoutineHandle::Entry* e = entries_[i].get();
     if (e->stopped || e->routine.Done()) continue;
     bool over = false;
     try {
@@ -166,6 +173,7 @@ void RoutineRunner::Tick() {
     } catch (const std::exception& ex) {
       Logger::Get().Error("routine", e->name + " wait condition failed: " + ex.what());
       e->stopped = true;
+      ended_ = true;
     }
     if (over) Resume(*e);
   }
@@ -174,7 +182,15 @@ void RoutineRunner::Tick() {
 }
 
 void RoutineRunner::Reap() {
-  std::erase_if(entries_, [](const auto& e) { return !e->resuming && (e->stopped || e->routine.Done()); });
+  // Most ticks end no routine: nothing to look for then.
+  if (!ended_) return;
+  ended_ = false;
+  std::erase_if(entries_, [this](const auto& e) {
+    if (!e->stopped && !e->routine.Done()) return false;
+    // One that ended inside its own resume goes at the next reap.
+    if (e->resuming) ended_ = true;
+    return !e->resuming;
+  });
 }
 
 }  // namespace dd::platform

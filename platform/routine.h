@@ -145,6 +145,8 @@ class RoutineRunner {
   bool Empty() const { return entries_.empty(); }
   const FrameTime& Time() const { return *time_; }
   void SetWokenFlag(bool* woken) { woken_ = woken; }
+  // Set by the world as it makes its list of runners to tick: whether this one is on it.
+  void SetListed(bool listed) { listed_ = listed; }
 
  private:
   void Resume(RoutineHandle::Entry& e);
@@ -153,8 +155,11 @@ class RoutineRunner {
 
   const FrameTime* time_;
   bool* woken_ = nullptr;
+  bool listed_ = false;
   std::vector<std::shared_ptr<RoutineHandle::Entry>> entries_;
   int ticking_ = 0;
+  // Whether an entry may have ended (stopped, finished or failed) since the last reap.
+  bool ended_ = false;
 };
 
 }  // namespace dd::platform

@@ -321,7 +321,9 @@ void World::RebuildPhaseLists() {
         if (!c->started_ && o->activeInHierarchy_) startList_.push_back(c);
         if (!c->noUpdate_) updateList_.push_back(c);
         if (!c->noLateUpdate_) lateList_.push_back(c);
-        if (!c->routines_->Empty()) routineList_.push_back(c);
+        const bool holdsRoutines = !c->routines_->Empty();
+        c->routines_->SetListed(holdsRoutines);
+        if (holdsRoutines) routineList_.push_back(c);
       }
       for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) walk_.push_back(it->get());
     }
@@ -388,9 +390,10 @@ void World::Step(double realSeconds) {
     if (live(*c) && c->started_) c->Update();
   // Routines run after the updates; they keep running on disabled components, as they belong
   // to the component, but not on inactive or destroyed objects. Components added by the
-  // updates take part. Only a routine started where none was, or a change of the tree order,
-  // changes this list: components added or destroyed since it was built hold no routine yet
-  // or are skipped below.
+  // updates take part. Only a routine started where none was (on a component not on the list
+  // already), or a change of the tree order, changes this list: components added or destroyed
+  // since it was built hold no routine yet or are skipped below, and one whose routines ended
+  // since stays on it, ticking nothing, until the next rebuild.
   if (routinesWoken_ || orderChanged_) RebuildPhaseLists();
   for (std::size_t i = 0; i < routineList_.size(); ++i) {
     Component* c = routineList_[i];

@@ -291,7 +291,9 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesy
   // Full syncs: a commit is on disk before Save() returns. The file is opened in the rollback
   // journal mode it rests in (a write-ahead log left by a crash is replayed here); the first
   // commit switches to the write-ahead log, and closing switches back (see Db below).
-  if (!db->Exec("PRAGMA synchronous = FULL") || !db->Exec(kSchema)) {
+  // The checks and the first read run in one read transaction: one lock and one look for a
+  // journal left behind, instead of one for each statement.
+  if (!db->Exec("PRAGMA synchronous = FULL") || !db->Exec("BEGIN") || !db->Exec(kSchema)) {
     const int code = sqlite3_extended_errcode(db->handle) & 0xff;
     const std::string player = code == SQLITE_NOTADB || code == SQLITE_CORRUPT
                                    ? "the save file " + path.string() + " is damaged or is not a save file (SQLite: " +
@@ -342,6 +344,10 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::filesy
     if (error) *error = "the save file " + path.string() + " cannot be read (SQLite: " + ErrorText(store->db_->handle) + ")" + leftAlone;
     return nullptr;
   }
+  // Writes the table of a new file; on a file that has it, only ends the read.
+  if (!store->db_->Exec("COMMIT"))
+    return refuse("cannot use the settings database: " + ErrorText(store->db_->handle),
+                  "the save file " + path.string() + " cannot be used: " + PlayerReason(store->db_->handle));
   return store;
 }
 

@@ -394,7 +394,10 @@ bool ReadValue(const View& j, R& out, ReadContext& ctx) {
 template <class F>
 bool WithRoot(const std::string& text, bool fast, F&& f) {
   if (fast) {
-    SaveTree tree;
+    // The tree's buffers are kept from one read to the next (a load reads the text twice, for
+    // the record and for the shape check): fresh ones of this size each time cost more in page
+    // faults than the parse itself. Nothing here reads a text while another is being read.
+    thread_local SaveTree tree;
     if (tree.Parse(text)) {
       f(TreeValue(tree, 0));
       return true;
@@ -457,7 +460,12 @@ bool IsFlooredCount(std::string_view record, std::string_view member) {
   return record == "statusDB" && kCounts.count(member) != 0;
 }
 
-bool IsNegativeCount(JsonKind k, std::int64_t v) { return IsInteger(k) && v < 0; }
+// An integer read as signed is below 0 (an unsigned one past the signed range too, as the
+// general tree reads it).
+template <class View>
+bool IsNegativeCount(const View& v) {
+  return IsInteger(v.Kind()) && v.Int() < 0;
+}
 
 template <class Text>
 void CompareShapes(const Text& text, const GeneralValue& fresh, const std::string& path, std::string_view record,
@@ -481,7 +489,7 @@ void CompareShapes(const Text& text, const GeneralValue& fresh, const std::strin
         if (i < wanted.size()) {
           if (wanted[i].Kind() == JsonKind::Object && h.Kind() == JsonKind::Object)
             CompareShapes(h, wanted[i], at + "[" + std::to_string(i) + "]", inRecord, out);
-          else if (counts && IsNegativeCount(h.Kind(), h.Int()))
+          else if (counts && IsNegativeCount(h))
             out.push_back(at + "[" + std::to_string(i) + "] is a negative count");
         }
         ++i;

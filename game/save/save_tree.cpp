@@ -4,8 +4,6 @@
 // makes the text no JSON.
 #include "game/save/save_tree.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <charconv>
@@ -32,6 +30,7 @@ class SaveTreeBuilder {
   bool Uint64(std::uint64_t) { return false; }
   bool Double(double) { return false; }
 
+  // In place, the number's text is not ended by a NUL: it is copied for strtod.
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view s(text, length);
     const bool integral = s.find_first_of(".eE") == std::string_view::npos;
@@ -49,8 +48,9 @@ class SaveTreeBuilder {
       }
     }
     // strtod, not from_chars: a number below the double range reads as 0 or a denormal, as it
-    // does for the general tree. RapidJSON hands the text over with a NUL after it.
-    const double d = std::strtod(text, nullptr);
+    // does for the general tree.
+    const std::string ended(s);
+    const double d = std::strtod(ended.c_str(), nullptr);
     if (!std::isfinite(d)) return false;
     Add(JsonKind::Float)->real = d;
     return true;
@@ -61,11 +61,11 @@ class SaveTreeBuilder {
     return Add(JsonKind::String) != nullptr;
   }
 
+  // Keys are decoded in place, in the tree's copy of the text.
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     if (HasLoneSurrogate(text, length)) return false;
-    pendingKeyAt_ = static_cast<std::uint32_t>(tree_.keys_.size());
+    pendingKeyAt_ = static_cast<std::uint32_t>(text - tree_.text_.data());
     pendingKeyLength_ = length;
-    tree_.keys_.append(text, length);
     return true;
   }
 
@@ -73,6 +73,10 @@ class SaveTreeBuilder {
   bool EndObject(rapidjson::SizeType members) { return Close(members); }
   bool StartArray() { return Open(JsonKind::Array); }
   bool EndArray(rapidjson::SizeType elements) { return Close(elements); }
+
+  // RapidJSON parses nested values by recursion: deeper texts are left to the general tree,
+  // whose parser keeps its own stack.
+  static constexpr std::size_t kMaxDepth = 200;
 
  private:
   // A value: a node that ends with itself until a container closes it.
@@ -86,6 +90,7 @@ class SaveTreeBuilder {
     return &n;
   }
   bool Open(JsonKind kind) {
+    if (open_.size() >= kMaxDepth) return false;
     Add(kind);
     open_.push_back(static_cast<std::uint32_t>(tree_.nodes_.size() - 1));
     return true;
@@ -114,22 +119,26 @@ class SaveTreeBuilder {
 
 bool SaveTree::Parse(std::string_view text) {
   nodes_.clear();
-  keys_.clear();
+  text_.clear();
   // A UTF-8 byte order mark is skipped, as the general tree skips it.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // RapidJSON's streams end at a NUL; the general tree refuses one anywhere in the text.
+  // The text is read up to a NUL; the general tree refuses one anywhere in the text.
   if (text.empty() || text.find('\0') != std::string_view::npos) return false;
-  nodes_.reserve(text.size() / 8);
-  keys_.reserve(text.size() / 2);
-  rapidjson::MemoryStream stream(text.data(), text.size());
+  text_.assign(text);
+  // About one value per line of an indented save; kept below the size that malloc hands out
+  // as fresh pages, which cost more to fault in than the parse itself.
+  nodes_.reserve(text.size() / 16);
+  rapidjson::InsituStringStream stream(text_.data());
   rapidjson::Reader reader;
   SaveTreeBuilder builder(*this);
-  // Iterative: a deeply nested text cannot exhaust the stack. Validated: bad UTF-8 is refused.
+  // In place: strings and numbers are decoded where they stand, and the reader's own stack is
+  // never used (RapidJSON 1.1 does arithmetic on its null pointer when it first grows it).
+  // Validated: bad UTF-8 is refused. Numbers as text: classified above, as the general tree does.
   constexpr unsigned kFlags =
-      rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+      rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
   if (reader.Parse<kFlags>(stream, builder).IsError() || nodes_.empty()) {
     nodes_.clear();
-    keys_.clear();
+    text_.clear();
     return false;
   }
   return true;

@@ -30,12 +30,14 @@ class SaveTree {
   struct Node {
     JsonKind kind = JsonKind::Null;
     bool boolean = false;
-    std::uint32_t keyAt = 0;   // a member's key in keys_
+    std::uint32_t keyAt = 0;   // a member's key in text_
     std::uint32_t keyLength = 0;
     std::uint32_t count = 0;   // elements or members of a container
     std::uint32_t next = 0;    // the index after this node's subtree
-    std::int64_t integer = 0;  // Int; Uint keeps its bits
-    double real = 0.0;         // Float
+    union {
+      std::int64_t integer = 0;  // Int; Uint keeps its bits
+      double real;               // Float
+    };
   };
 
   // Builds the tree. False when RapidJSON refuses the text or it holds something this tree does
@@ -45,13 +47,14 @@ class SaveTree {
 
   const Node& At(std::uint32_t i) const { return nodes_[i]; }
   std::string_view KeyOf(std::uint32_t i) const {
-    return std::string_view(keys_).substr(nodes_[i].keyAt, nodes_[i].keyLength);
+    return std::string_view(text_).substr(nodes_[i].keyAt, nodes_[i].keyLength);
   }
 
  private:
   friend class SaveTreeBuilder;
   std::vector<Node> nodes_;
-  std::string keys_;
+  // The text, its strings decoded in place (the keys are read from here).
+  std::string text_;
 };
 
 // A value of the save tree.

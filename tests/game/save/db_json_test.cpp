@@ -358,5 +358,17 @@ TEST(SaveJson, FastReaderReadsAsTheGeneralTree) {
   }
 }
 
+// The shape check finds the same on either tree: a member RapidJSON refuses ("0e400", which the
+// general tree reads as 0) sends the whole text to the general tree.
+TEST(SaveJson, ShapeCheckFindsTheSameOnEitherTree) {
+  const DB fresh = FreshDb();
+  const std::string odd =
+      R"("statusDB": {"rscArr": [1, -5, 1e300, "x", 18446744073709551615], "oreTicket": -2, "goldCoin": 1.5},)"
+      R"( "stageDB": {"isUnlockArr": [], "bestFloorArr": {}}, "missionDB": {"saveDts": [{"<Lv>k__BackingField": -1}, 3]})";
+  const std::vector<std::string> fast = UnusualShapes("{" + odd + "}", fresh);
+  EXPECT_FALSE(fast.empty());
+  EXPECT_EQ(UnusualShapes("{" + odd + R"(, "later": 0e400})", fresh), fast);
+}
+
 }  // namespace
 }  // namespace dd::game
