@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/warm_pool.h"
 
 namespace dd::bridge {
 
@@ -32,75 +31,24 @@ void RunLogged(const std::function<void()>& f, const char* what) {
   }
 }
 
-// A fixed pool: MaxThreads workers started on first use, fed from one queue. A new job wakes
-// the worker that went idle last: its thread (and its core) is still warm, where waking the
-// longest-idle one costs a cold wake-up on every request of a sequence.
-class WorkerPool {
- public:
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      // Under the lock: an idle worker cannot leave its wait (and its slot) before this.
-      for (Idle* idle : idle_) idle->wake.notify_one();
-      idle_.clear();
-    }
-    for (auto& t : workers_) t.join();
-  }
+// The background workers, counting how many jobs run at once.
+struct WorkerPool {
+  WorkerPool()
+      : pool(Loom::MaxThreads, [this](const std::function<void()>& job) {
+          const int now = running.fetch_add(1) + 1;
+          int seen = peak.load();
+          while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+          }
+          RunLogged(job, "background job");
+          running.fetch_sub(1);
+        }) {}
 
-  void Submit(std::function<void()> job) {
-    std::lock_guard lock(mutex_);
-    if (workers_.empty())
-      for (int i = 0; i < Loom::MaxThreads; ++i) workers_.emplace_back([this] { Work(); });
-    jobs_.push_back(std::move(job));
-    if (!idle_.empty()) {
-      Idle* last = idle_.back();
-      idle_.pop_back();
-      last->woken = true;
-      last->wake.notify_one();
-    }
-  }
+  void Submit(std::function<void()> job) { pool.Submit(std::move(job)); }
 
   std::atomic<int> running{0};
   std::atomic<int> peak{0};
-
- private:
-  // A worker waiting for a job, on its own condition.
-  struct Idle {
-    std::condition_variable wake;
-    bool woken = false;
-  };
-
-  void Work() {
-    Idle me;
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        while (!stopping_ && jobs_.empty()) {
-          me.woken = false;
-          idle_.push_back(&me);
-          me.wake.wait(lock, [&] { return me.woken || stopping_; });
-        }
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      int now = running.fetch_add(1) + 1;
-      int seen = peak.load();
-      while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-      }
-      RunLogged(job, "background job");
-      running.fetch_sub(1);
-    }
-  }
-
-  std::mutex mutex_;
-  std::deque<std::function<void()>> jobs_;
-  // Idle workers, the one that went idle last at the back.
-  std::vector<Idle*> idle_;
-  std::vector<std::thread> workers_;
-  bool stopping_ = false;
+  // Last: its workers stop (and finish their jobs) before the counters go.
+  platform::WarmPool pool;
 };
 
 struct LoomState {

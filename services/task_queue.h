@@ -5,12 +5,9 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "platform/warm_pool.h"
 
 namespace dd::services {
 
@@ -26,18 +23,7 @@ class WarmThreadPool : public httplib::TaskQueue {
   void shutdown() override;
 
  private:
-  // A worker waiting for a job, on its own condition.
-  struct Idle {
-    std::condition_variable wake;
-    bool woken = false;
-  };
-  void Work();
-
-  std::mutex mutex_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<Idle*> idle_;  // the one that went idle last at the back
-  std::vector<std::thread> workers_;
-  bool stopping_ = false;
+  platform::WarmPool pool_;
 };
 
 }  // namespace dd::services
