@@ -68,6 +68,14 @@ void ConnectAccountClient(platform::World& world) {
   };
 }
 
+void ShowShellButtons(platform::World& world, bool shown) {
+  platform::GameObject* group = world.FindAny("HomeUIGroup");
+  if (group == nullptr) return;
+  for (const char* name : {"AccountBtn", "AccountBtnCaption", "GemShopBtn", "GemShopBtnCaption", "MailBtn",
+                           "MailBtnCaption"})
+    if (platform::GameObject* o = group->FindChild(name)) o->SetActive(shown);
+}
+
 void AddAccountButton(platform::World& world) {
   platform::GameObject* group = world.FindAny("HomeUIGroup");
   if (group == nullptr || group->FindChild("AccountBtn") != nullptr) return;
@@ -177,6 +185,11 @@ game::GameSceneExtension ShellDialogs() {
   };
   ext.attach = [](game::GM& gm) {
     AttachCommerce(gm);
+    // The shell's home buttons stand over the field during a run; they come back with the home.
+    platform::World* world = &gm.world();
+    gm.events.runStarted.Subscribe(gm, [world](const game::RunStart&) { ShowShellButtons(*world, false); });
+    gm.events.resultClosed.Subscribe(gm, [world] { ShowShellButtons(*world, true); });
+    gm.events.homeShown.Subscribe(gm, [world] { ShowShellButtons(*world, true); });
     // The level guide is asked for when the result of a run that ended by time is closed.
     auto lastEnd = std::make_shared<game::RunEndReason>(game::RunEndReason::GaveUp);
     gm.events.runEnded.Subscribe(gm, [lastEnd](const game::RunEnd& end) { *lastEnd = end.reason; });

@@ -11,6 +11,8 @@
 #include "app/shell_startup.h"
 #include "framework/dialog.h"
 #include "framework/player.h"
+#include "game/game_hub.h"
+#include "game/play_manager.h"
 #include "game/presentation_screens.h"
 #include "platform/ui/ui_root.h"
 #include "game/support/game_fixture.h"
@@ -93,6 +95,25 @@ TEST(ShellBackKey, ClosesTheAccountDialogAboveAGameWindowFirst) {
   g.Back();
   EXPECT_FALSE(g.Visible(game::presentation_ui::kSettingWindow));
   EXPECT_TRUE(g.Visible(game::presentation_ui::kMenuPopUp));
+}
+
+// The shell's ACCOUNT, GEMS and MAIL buttons leave the field to the run and come back with the
+// home once its result is closed.
+TEST(ShellButtons, HideDuringARunAndReturnWithTheHome) {
+  ShellWorld g;
+  const char* shell[] = {"AccountBtn", "GemShopBtn", "MailBtn", "MailBtnCaption"};
+  for (const char* name : shell) ASSERT_TRUE(g.Visible(name)) << name;
+  for (const char* path : {"GameStartBtn", "EnterBtn", "EmployPlayBtn", "GachaPlayBtn"}) ASSERT_TRUE(g.Tap(path)) << path;
+  ASSERT_EQ(game::GM::_->gameState, game::GameState::PLAY);
+  for (const char* name : shell) EXPECT_FALSE(g.Visible(name)) << name;
+  EXPECT_TRUE(g.Visible("InventoryIconBtn"));  // the game's own bag stays, as before
+
+  game::GM::_->pm.Get()->OnClickGiveUpBtn();
+  g.game->RealSeconds(3.0);
+  for (const char* name : shell) EXPECT_FALSE(g.Visible(name)) << name;
+  game::GM::_->pm.Get()->OnResultClosed();
+  g.game->RealSeconds(1.0);
+  for (const char* name : shell) EXPECT_TRUE(g.Visible(name)) << name;
 }
 
 }  // namespace
