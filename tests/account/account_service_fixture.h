@@ -20,26 +20,15 @@
 #include "platform/settings_store.h"
 #include "services/service.h"
 #include "tests/bridge/bridge_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace dd::account::testing {
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/dd-account-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
+// A data folder removed at the end of the test.
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("dd-account") {}
 };
 
 class AccountServiceTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -35,17 +36,8 @@ inline const char* GameBinary() {
   return other && *other ? other : DD_GAME_BINARY;
 }
 
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dd-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("dd-app") {}
 };
 
 // A started process; its output goes to files so that nothing blocks on a pipe.

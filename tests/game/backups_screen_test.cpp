@@ -12,6 +12,7 @@
 #include "game/support/presentation_fixture.h"
 #include "game/transfer_screen.h"
 #include "platform/clipboard.h"
+#include "tests/support/temp_dir.h"
 
 using namespace dd;
 using namespace dd::game;
@@ -22,16 +23,8 @@ using platform::ui::Text;
 
 namespace {
 
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/deepdelve-transfer-XXXXXX";
-    if (const char* made = ::mkdtemp(pattern)) path = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("deepdelve-transfer") {}
 };
 
 GameSceneSettings WithDataDir(const std::filesystem::path& dir) {

@@ -17,23 +17,15 @@
 #include "platform/data_folder_lock.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace dd::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dd-faults-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("dd-faults") {}
 };
 
 // A tmpfs of `kib` KiB on a fresh folder, unmounted at the end; Mounted() is false where the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace dd::platform {
 namespace {
@@ -23,21 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dd-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("dd-settings") {}
 };
 
 // Runs SQL on the file through a connection of its own, as another program would.

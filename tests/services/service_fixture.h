@@ -28,6 +28,7 @@
 #include "services/service.h"
 #include "services/validation.h"
 #include "tests/bridge/bridge_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace dd::services::testing {
 
@@ -36,24 +37,11 @@ using Response = account::net::LoginNetResponseData<json>;
 
 constexpr int kProductId = 4242;
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 // A data folder removed at the end of the test.
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/dd-services-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("dd-services") {}
 };
 
 class ServiceTest : public ::testing::Test {
