@@ -87,7 +87,7 @@ std::unique_ptr<game::DB> DM::Load() {
   }
   std::string text = store.GetString(kDbStoreKey);
   if (text.empty()) return nullptr;
-  MinerDebug::Log("DM.Load: " + text);
+  if (MinerDebug::IsDebugging()) MinerDebug::Log("DM.Load: " + text);
   DbParseResult parsed = ParseDbJson(text);
   if (!parsed.ok) {
     // Keep the unreadable text where a person can recover it, and start a new game.
@@ -164,8 +164,10 @@ bool DM::Save() {
     shownError_.clear();
     HideSaveWarning(world());
   }
-  MinerDebug::Log(std::string("DM.Save: key ") + kDbStoreKey + " exists=" + (store.HasKey(kDbStoreKey) ? "true" : "false") +
-                  " " + text);
+  // The whole text goes into the debug line: built only when the debug log is on.
+  if (MinerDebug::IsDebugging())
+    MinerDebug::Log(std::string("DM.Save: key ") + kDbStoreKey + " exists=" + (store.HasKey(kDbStoreKey) ? "true" : "false") +
+                    " " + text);
   return ok;
 }
 
