@@ -28,15 +28,20 @@ ObjectPool::ObjectPool(World& world, GameObject* parent, Factory factory, std::s
 void ObjectPool::Prune() {
   std::erase_if(kept_, [](const Handle<GameObject>& h) { return !h.IsAlive(); });
   std::erase_if(taken_, [](const Handle<GameObject>& h) { return !h.IsAlive(); });
+  for (std::size_t i = 0; i < taken_.size(); ++i) taken_[i]->poolSlot_ = i;
+  // The next sweep once the list has doubled: a take or return costs O(1) on average however
+  // many objects are out.
+  pruneAt_ = std::max<std::size_t>(64, taken_.size() * 2);
 }
 
 Handle<GameObject> ObjectPool::Get() {
-  Prune();
+  if (taken_.size() >= pruneAt_) Prune();
   Handle<GameObject> obj;
-  if (!kept_.empty()) {
-    obj = kept_.back();
+  while (!kept_.empty() && !obj) {
+    obj = kept_.back();  // empty when it was destroyed while kept
     kept_.pop_back();
-  } else {
+  }
+  if (!obj) {
     GameObject* parent = parent_.Get();
     if (hasParent_ && parent == nullptr) {
       Logger::Get().Error("pool", "pool '" + name_ + "': its parent is gone; nothing to take");
@@ -48,31 +53,35 @@ Handle<GameObject> ObjectPool::Get() {
     obj = made.GetHandle();
     if (!obj) return {};
   }
+  obj->poolSlot_ = taken_.size();
   taken_.push_back(obj);
   obj->SetActive(true);
   return obj;
 }
 
 void ObjectPool::Release(GameObject& obj) {
-  Prune();
-  if (Holds(kept_, obj)) {
-    Logger::Get().Error("pool", "pool '" + name_ + "': object '" + obj.Name() + "' returned twice; ignored");
-    return;
-  }
-  auto it = std::find_if(taken_.begin(), taken_.end(), [&obj](const Handle<GameObject>& h) { return h.Get() == &obj; });
-  if (it == taken_.end()) {
-    if (!obj.IsDestroyed())
+  const std::size_t slot = obj.poolSlot_;
+  if (slot >= taken_.size() || taken_[slot].Get() != &obj) {
+    if (Holds(kept_, obj))
+      Logger::Get().Error("pool", "pool '" + name_ + "': object '" + obj.Name() + "' returned twice; ignored");
+    else if (!obj.IsDestroyed())
       Logger::Get().Error("pool", "pool '" + name_ + "': object '" + obj.Name() + "' was not taken from it; ignored");
     return;
   }
-  Handle<GameObject> h = *it;
-  taken_.erase(it);
+  Handle<GameObject> h = std::move(taken_[slot]);
+  // The last one takes its place.
+  if (slot + 1 != taken_.size()) {
+    taken_[slot] = std::move(taken_.back());
+    if (GameObject* moved = taken_[slot].Get()) moved->poolSlot_ = slot;
+  }
+  taken_.pop_back();
+  obj.poolSlot_ = kNoSlot;
   if (kept_.size() >= maxSize_) {
     world_->Destroy(obj);
     return;
   }
   obj.SetActive(false);
-  kept_.push_back(h);
+  kept_.push_back(std::move(h));
 }
 
 void ObjectPool::Clear() {

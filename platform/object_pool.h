@@ -46,7 +46,9 @@ class ObjectPool {
   std::size_t Created() const { return created_; }
 
  private:
+  // Drops the handles of objects destroyed while kept or taken; amortised over the takes.
   void Prune();
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
   World* world_;
   Handle<GameObject> parent_;
@@ -56,7 +58,9 @@ class ObjectPool {
   std::size_t maxSize_;
   std::size_t created_ = 0;
   std::vector<Handle<GameObject>> kept_;
+  // Taken objects, each knowing its place (GameObject::poolSlot_); order does not matter.
   std::vector<Handle<GameObject>> taken_;
+  std::size_t pruneAt_ = 64;
 };
 
 }  // namespace dd::platform

@@ -153,6 +153,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  private:
   friend class World;
   friend class Component;
+  friend class ObjectPool;
   void Attach(std::shared_ptr<Component> c);
   void PropagateActive(bool wasActive);
   // Recomputes ActiveInHierarchy for this object and everything under it.
@@ -167,6 +168,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   GameObject* parent_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  // While a pool has handed the object out: its place in that pool's list, so that a return
+  // finds it at once.
+  std::size_t poolSlot_ = static_cast<std::size_t>(-1);
 };
 
 // Everything a scene needs from outside, reached through the world (a service locator).

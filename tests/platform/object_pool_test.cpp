@@ -1,6 +1,9 @@
 // The scene-object pool: take and return, the kept maximum, and faulty returns.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "platform/log.h"
 #include "platform/object_pool.h"
 #include "platform/random.h"
@@ -83,4 +86,41 @@ TEST_F(PoolFixture, DestroyedObjectsAndAGoneParentAreHandled) {
   LogCapture log;
   EXPECT_FALSE(pool.Get().IsAlive());
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+// Hundreds out at once, returned in a shuffled order with some destroyed meanwhile and one
+// object of another pool among them: every live one comes back exactly once, nothing is
+// reported, and the other pool's object is refused.
+TEST_F(PoolFixture, ManyOutReturnInAnyOrder) {
+  ObjectPool pool = MakePool(1000);
+  ObjectPool other = MakePool(5);
+  Handle<GameObject> foreign = other.Get();
+  std::vector<Handle<GameObject>> out;
+  for (int i = 0; i < 300; ++i) out.push_back(pool.Get());
+  for (std::size_t i = 0; i < out.size(); i += 7) world.Destroy(*out[i].Get());
+  world.Step(0.0);  // the destroyed ones leave the scene
+  for (std::size_t i = 0; i < out.size(); ++i) std::swap(out[i], out[(i * 131) % out.size()]);
+  LogCapture log;
+  std::size_t returned = 0;
+  for (auto& h : out)
+    if (GameObject* o = h.Get()) {
+      pool.Release(*o);
+      ++returned;
+    }
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_EQ(pool.CountActive(), 0u);
+  EXPECT_EQ(pool.CountInactive(), returned);
+  pool.Release(*foreign.Get());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "an object of another pool is not taken back";
+  EXPECT_EQ(other.CountActive(), 1u);
+  other.Release(*foreign.Get());
+  EXPECT_EQ(other.CountInactive(), 1u);
+  // Taking them all again hands out only live objects, none twice.
+  std::set<GameObject*> seen;
+  for (std::size_t i = 0; i < returned; ++i) {
+    Handle<GameObject> h = pool.Get();
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(seen.insert(h.Get()).second);
+  }
+  EXPECT_EQ(pool.Created(), 300u);
 }
