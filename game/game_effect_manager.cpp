@@ -64,40 +64,34 @@ platform::Routine GameEffectManager::CoShowEF(EFIDX efIdx, platform::Vec3 pos) {
   platform::ObjectPool* p = Pool(efIdx);
   platform::Handle<platform::GameObject> ef = p->Get();
   if (!ef) co_return;
-  live_.emplace_back(efIdx, ef);
+  const std::uint64_t round = round_;
   ef->SetWorldPosition({pos.x, pos.y, 0.0f});
   co_await platform::WaitForSeconds(kEffectSeconds);
-  Return(efIdx, ef);
+  Return(efIdx, ef, round);
 }
 
-void GameEffectManager::Return(EFIDX efIdx, const platform::Handle<platform::GameObject>& ef) {
-  for (auto it = live_.begin(); it != live_.end(); ++it)
-    if (it->second == ef) {
-      live_.erase(it);
-      // Only an effect still out goes back (ReturnAll may have taken it back already).
-      if (platform::GameObject* o = ef.Get(); o != nullptr && o->ActiveSelf()) Pool(efIdx)->Release(*o);
-      return;
-    }
+void GameEffectManager::Return(EFIDX efIdx, const platform::Handle<platform::GameObject>& ef, std::uint64_t round) {
+  if (round != round_) return;
+  if (platform::GameObject* o = ef.Get(); o != nullptr && o->ActiveSelf()) Pool(efIdx)->Release(*o);
 }
 
 void GameEffectManager::ReturnAll() {
-  auto live = std::move(live_);
-  live_.clear();
-  for (auto& [idx, ef] : live)
-    if (platform::GameObject* o = ef.Get(); o != nullptr && o->ActiveSelf()) Pool(idx)->Release(*o);
+  ++round_;
+  for (auto& p : pool)
+    if (p) p->ReleaseAll();
 }
 
 platform::Routine GameEffectManager::CoShowDmgTxtEF(platform::Vec3 pos, int dmg) {
   platform::Handle<platform::GameObject> ef = Pool(EFIDX::DmgTxtEF)->Get();
   if (!ef) co_return;
-  live_.emplace_back(EFIDX::DmgTxtEF, ef);
+  const std::uint64_t round = round_;
   ef->SetWorldPosition(pos);
   if (auto* d = ef->GetComponent<DmgTextEF>()) {
     if (auto* t = d->txt.Get()) t->SetText(std::to_string(dmg));
     d->RestartTween();
   }
   co_await platform::WaitForSeconds(kEffectSeconds);
-  Return(EFIDX::DmgTxtEF, ef);
+  Return(EFIDX::DmgTxtEF, ef, round);
 }
 
 }  // namespace dd::game

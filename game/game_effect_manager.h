@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -62,10 +63,12 @@ class GameEffectManager : public platform::Component {
   platform::Routine CoShowEF(EFIDX efIdx, platform::Vec3 pos);
   platform::Routine CoShowDmgTxtEF(platform::Vec3 pos, int dmg);
 
-  void Return(EFIDX efIdx, const platform::Handle<platform::GameObject>& ef);
+  // Returns an effect taken in `round`, unless ReturnAll has sent it back since.
+  void Return(EFIDX efIdx, const platform::Handle<platform::GameObject>& ef, std::uint64_t round);
   std::array<std::unique_ptr<platform::ObjectPool>, kPoolCnt> pool;
-  // The effects on show, with their pools.
-  std::vector<std::pair<EFIDX, platform::Handle<platform::GameObject>>> live_;
+  // Counts the ReturnAll calls: an effect taken before the last one is back in its pool already
+  // (and its object may be out again for another effect).
+  std::uint64_t round_ = 0;
 };
 
 }  // namespace dd::game

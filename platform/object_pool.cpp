@@ -84,6 +84,14 @@ void ObjectPool::Release(GameObject& obj) {
   kept_.push_back(std::move(h));
 }
 
+void ObjectPool::ReleaseAll() {
+  // Release reorders the list: return from a copy of it.
+  std::vector<Handle<GameObject>> out = taken_;
+  for (const Handle<GameObject>& h : out)
+    if (GameObject* o = h.Get()) Release(*o);
+  taken_.clear();
+}
+
 void ObjectPool::Clear() {
   for (auto& h : kept_)
     if (GameObject* o = h.Get()) world_->Destroy(*o);

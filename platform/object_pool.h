@@ -35,6 +35,8 @@ class ObjectPool {
   // reported as an error and left alone.
   void Release(GameObject& obj);
 
+  // Returns every object still out, as Release does for each.
+  void ReleaseAll();
   // Destroys every kept object; taken ones stay out.
   void Clear();
 

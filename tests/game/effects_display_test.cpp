@@ -61,6 +61,25 @@ TEST_F(EffectFixture, PoolsKeepAtMostTheirMaximum) {
   }
 }
 
+// A run given up sends every effect back at once; the effects' own returns, a second later,
+// leave alone the objects that have been taken out again for new effects meanwhile.
+TEST_F(EffectFixture, ReturnAllThenLateReturnsLeaveReusedEffectsOut) {
+  for (int i = 0; i < 3; ++i) efm->ShowEF(EFIDX::OreBrokenEF2, {});
+  efm->ShowDmgTxtEF({}, 7);
+  g.RealSeconds(0.5);
+  platform::ObjectPool* pool = efm->Pool(EFIDX::OreBrokenEF2);
+  ASSERT_EQ(pool->CountActive(), 3u);
+  efm->ReturnAll();
+  EXPECT_EQ(pool->CountActive(), 0u);
+  EXPECT_EQ(efm->Pool(EFIDX::DmgTxtEF)->CountActive(), 0u);
+  for (int i = 0; i < 2; ++i) efm->ShowEF(EFIDX::OreBrokenEF2, {});  // the kept objects again
+  g.RealSeconds(0.6);  // the first three effects end now
+  EXPECT_EQ(pool->CountActive(), 2u) << "a late return took back an effect on show";
+  EXPECT_EQ(pool->Created(), 3u);
+  g.RealSeconds(0.5);
+  EXPECT_EQ(pool->CountActive(), 0u);
+}
+
 TEST_F(EffectFixture, DamageNumbersShowTheValueAndRestartTheirTween) {
   efm->ShowDmgTxtEF({4.0f, 5.0f, 0.0f}, 1234);
   platform::GameObject* ef = efm->gameObject().FindChild("DmgTxtEF(Clone)");
