@@ -1,9 +1,6 @@
 // The table of known catalogue icon names.
 #include "commerce/shop_icons.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "game/assets.h"
@@ -30,11 +27,9 @@ std::optional<ShopIconTable> ShopIconTable::FromJson(const std::string& text) {
 }
 
 std::optional<ShopIconTable> ShopIconTable::FromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return FromJson(s.str());
+  std::optional<std::string> text = game::ReadTextFile(file);
+  if (!text) return std::nullopt;
+  return FromJson(*text);
 }
 
 const ShopIconTable& ShopIconTable::Shared() {

@@ -126,8 +126,10 @@ void BackupsManager::Fill() {
   if (DM::_ != nullptr)
     for (const BackupInfo& b : DM::_->Backups().List()) rows_.push_back(b.key);
   if (list != nullptr) {
-    list->itemRenderer = [this](int i, platform::GameObject& item) {
-      const BackupInfo* b = DM::_ ? DM::_->Backups().Find(rows_[static_cast<std::size_t>(i)]) : nullptr;
+    list->itemRenderer = [self = HandleAs<BackupsManager>()](int i, platform::GameObject& item) {
+      const BackupsManager* m = self.Get();
+      if (m == nullptr || i < 0 || static_cast<std::size_t>(i) >= m->rows_.size()) return;
+      const BackupInfo* b = DM::_ ? DM::_->Backups().Find(m->rows_[static_cast<std::size_t>(i)]) : nullptr;
       if (b == nullptr) return;
       item.SetName(backups_ui::kRowPrefix + std::to_string(i));
       SetText(&item, backups_ui::kRowTimeTxt, BackupTimeText(b->time));

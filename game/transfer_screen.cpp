@@ -2,8 +2,8 @@
 #include "game/transfer_screen.h"
 
 #include <fstream>
-#include <sstream>
 
+#include "game/assets.h"
 #include "game/backups_screen.h"
 #include "game/game_hub.h"
 #include "game/game_scene.h"
@@ -158,10 +158,7 @@ void TransferManager::OnClickLoadFile() {
     SetStatus(ScreenText("UI_ImportNotASaveMsg"));
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Import(ss.str());
+  Import(ReadTextFile(file).value_or(""));
 }
 
 void TransferManager::Import(const std::string& line) {
@@ -185,16 +182,13 @@ void TransferManager::Import(const std::string& line) {
   SetStatus("");
   u->ShowConfirmPopUp(ScreenText(LM::UI_Caution), ScreenText("UI_AskImportMsg"), false);
   platform::World* w = &world();
-  u->OnClickConfirmBtnAction = [w, line] {
-    if (!AtHomeOrWarn() || DM::_ == nullptr) return;
-    std::string why;
-    if (ImportSaveLine(*DM::_, line, &why, AnnounceReload)) w->LoadScene(kGameSceneName);
-    else WarnPlayer(why);
+  u->OnClickConfirmBtnAction = [w, text = std::move(read.saveText)] {
+    if (AtHomeOrWarn()) ReplaceGameAndReload(*w, text);
   };
 }
 
 void BuildTransferScreen(platform::World& world, const std::filesystem::path& dataDir) {
-  if (platform::GameObject* o = CreateScreen(world, "Backups", transfer_ui::kWindow)) o->SetActive(false);
+  if (platform::GameObject* o = CreateScreen(world, backups_ui::kPackage, transfer_ui::kWindow)) o->SetActive(false);
   world.CreateObject("TransferManager").AddComponent<TransferManager>(dataDir);
 }
 

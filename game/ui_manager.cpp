@@ -165,12 +165,11 @@ void UIManager::ApplyTopRscGroup() {
 }
 
 GameObject* UIManager::TopRscCloseBtn(GameObject& group) {
-  GameObject* close = topRscCloseBtn_.Get();
-  if (close != nullptr && topRscCloseBtnGroup_.Get() == &group) return close;
+  // A new bar comes with a new button: the old one went with the old bar.
+  if (GameObject* close = topRscCloseBtn_.Get()) return close;
   static const std::string kName = kTopRscCloseBtn;
-  close = group.FindDescendant(kName);
-  topRscCloseBtn_ = close != nullptr ? close->shared_from_this() : std::shared_ptr<GameObject>();
-  topRscCloseBtnGroup_ = group.shared_from_this();
+  GameObject* close = group.FindDescendant(kName);
+  if (close != nullptr) topRscCloseBtn_ = close->GetHandle();
   return close;
 }
 

@@ -89,7 +89,6 @@ class UIManager : public platform::Component {
   platform::GameObject* TopRscCloseBtn(platform::GameObject& group);
   bool rscWanted_ = false;
   platform::Handle<platform::GameObject> topRscCloseBtn_;
-  platform::Handle<platform::GameObject> topRscCloseBtnGroup_;
 
   platform::Handle<platform::GameObject> menuPopUp;
   platform::Handle<platform::GameObject> warningPopUp, noticePopUp, confirmPopUp, unlockPopUp;

@@ -18,21 +18,6 @@ namespace dd::game {
 
 DM* DM::_ = nullptr;
 
-namespace {
-
-// When the stored save was made: the 64-bit text of the last-save time, else the int key, else
-// `now`.
-std::int64_t StoredSaveTime(const platform::SettingsStore& store, std::int64_t now) {
-  const std::string wide = store.GetString(kPassedTime64StoreKey);
-  try {
-    if (!wide.empty()) return std::stoll(wide);
-  } catch (const std::exception&) {
-  }
-  return store.HasKey(kPassedTimeStoreKey) ? store.GetInt(kPassedTimeStoreKey) : now;
-}
-
-}  // namespace
-
 void DM::Awake() {
   if (_ != nullptr && _ != this) {
     // A second copy (from a reloaded scene) removes itself; the first one keeps the record.
@@ -125,7 +110,7 @@ std::unique_ptr<game::DB> DM::Load() {
                                                 (unusual.size() > 1 ? "; and more" : "") +
                                                 "); a copy from when it was first seen is kept");
   }
-  backups_.NoteStored(StoredSaveTime(store, world().wallClock().UnixSeconds()), SaveSummary::Of(parsed.db));
+  backups_.NoteStored(LastSaveSeconds(store, world().wallClock().UnixSeconds()), SaveSummary::Of(parsed.db));
   return std::make_unique<game::DB>(std::move(parsed.db));
 }
 

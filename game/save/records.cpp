@@ -112,9 +112,6 @@ void AutoMiningDB::Init() {
   saveDts[ToInt(Enum::RSC::CRISTAL)].IsUnlock = true;
 }
 
-namespace {
-
-// Unix seconds of the last save, `nowSec` when none is stored.
 std::int64_t LastSaveSeconds(const platform::SettingsStore& store, std::int64_t nowSec) {
   if (!store.HasKey(kPassedTimeStoreKey)) return nowSec;
   const std::int32_t stored = store.GetInt(kPassedTimeStoreKey, SaturateToInt(nowSec));
@@ -128,8 +125,6 @@ std::int64_t LastSaveSeconds(const platform::SettingsStore& store, std::int64_t 
   if (readable && SaturateToInt(value) == stored) return value;
   return stored;
 }
-
-}  // namespace
 
 std::int64_t AutoMiningDB::GetPassedSecData(const platform::SettingsStore& store, std::int64_t nowSec) {
   if (!store.HasKey(kPassedTimeStoreKey)) return 0;

@@ -158,6 +158,10 @@ struct AutoMiningSaveData {
   bool operator==(const AutoMiningSaveData&) const = default;
 };
 
+// Unix seconds of the last save (the 64-bit "PASSEDTIME64" while it agrees with "PASSEDTIME"),
+// `nowSec` when none is stored.
+std::int64_t LastSaveSeconds(const platform::SettingsStore& store, std::int64_t nowSec);
+
 struct AutoMiningDB {
   std::vector<AutoMiningSaveData> saveDts;  // by RSC
 

@@ -30,9 +30,9 @@ struct ScriptResult {
 // found is gone (a scene load rebuilt it).
 UiRootSource UiRootNamed(World& world, std::string name = "UIRoot");
 
-// How the app runs in a window.
 class App;
 
+// How the app runs in a window.
 struct RunOptions {
   WindowOptions window;
   // A UI script to run instead of the interactive loop (empty: interactive).
