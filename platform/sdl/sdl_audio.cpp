@@ -45,6 +45,8 @@ SdlAudioDevice::SdlAudioDevice(AudioOptions options) : options_(std::move(option
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
   // The device's thread stops before the voices go.
   if (device_) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -74,6 +76,36 @@ void SdlAudioDevice::RegisterSamples(const std::string& name, std::vector<float>
     sounds_[name] = std::move(pcm);
   }
   AudioDevice::RegisterClip(name, length, {});
+}
+
+bool SdlAudioDevice::MakeInBackground(std::vector<SampleJob> jobs) {
+  if (started_) return false;
+  started_ = true;
+  worker_ = std::thread([this, jobs = std::move(jobs)]() {
+    for (const SampleJob& job : jobs) {
+      if (stop_) return;
+      std::vector<float> mono = job.make(stop_);
+      if (stop_) return;
+      StoreMade(job.name, std::move(mono), job.sampleRate);
+    }
+  });
+  return true;
+}
+
+void SdlAudioDevice::WaitForBackground() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void SdlAudioDevice::StoreMade(const std::string& name, std::vector<float> mono, int sampleRate) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->samples = Resample(mono, sampleRate, rate_);
+  std::shared_ptr<const Pcm> made = std::move(pcm);
+  std::lock_guard lock(mutex_);
+  made_[name] = made;
+  sounds_[name] = made;
+  // Music already playing silently starts sounding; an effect is not heard late.
+  for (auto& [player, v] : voices_)
+    if (!v.pcm && v.loop && v.clip == name) v.pcm = made;
 }
 
 std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::filesystem::path& file) {
@@ -111,7 +143,12 @@ void SdlAudioDevice::RegisterClip(const std::string& name, double lengthSeconds,
       sounds_[name] = pcm;
     } else if (file.empty()) {
       // A clip declared without a file keeps the samples made for it (synthesised sounds).
-      if (auto it = sounds_.find(name); it != sounds_.end()) pcm = it->second;
+      if (auto it = sounds_.find(name); it != sounds_.end()) {
+        pcm = it->second;
+      } else if (auto m = made_.find(name); m != made_.end()) {
+        pcm = m->second;
+        sounds_[name] = pcm;
+      }
     } else {
       sounds_.erase(name);
     }
@@ -154,6 +191,7 @@ void SdlAudioDevice::OnPlay(const AudioPlayer& p) {
   std::lock_guard lock(mutex_);
   Voice v;
   if (auto it = sounds_.find(p.Clip()); it != sounds_.end()) v.pcm = it->second;
+  v.clip = p.Clip();
   v.loop = p.Loop();
   v.volume = p.Volume();
   voices_[&p] = std::move(v);
