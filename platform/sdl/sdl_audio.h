@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,18 +80,22 @@ class SdlAudioDevice final : public AudioDevice {
   void OnEnded(const AudioPlayer& player) override;
 
  private:
+  // Mono samples at their own rate, as 16-bit integers (a quarter of the memory of float samples
+  // at the output rate for the half-rate music); the mixer steps through them at the output rate.
   struct Pcm {
-    std::vector<float> samples;
+    std::vector<std::int16_t> samples;
+    int rate = 44100;
+    double Seconds() const { return static_cast<double>(samples.size()) / rate; }
   };
   struct Voice {
     std::shared_ptr<const Pcm> pcm;
     std::string clip;
-    std::size_t position = 0;
+    double position = 0.0;  // in the clip's own samples
     bool loop = false;
     float volume = 1.0f;
     bool paused = false;
   };
-  static std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate);
+  static std::shared_ptr<const Pcm> MakePcm(const std::vector<float>& mono, int sampleRate);
   std::shared_ptr<const Pcm> LoadWav(const std::filesystem::path& file);
   // Gives the made samples to their clip (any thread).
   void StoreMade(const std::string& name, std::vector<float> mono, int sampleRate);

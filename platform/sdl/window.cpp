@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/log.h"
 #include "platform/ui/draw_hash.h"
@@ -20,6 +22,22 @@ std::string GlRendererName() {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
   return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether the machine has a graphics device at all (a render node or card of the kernel's
+// graphics layer, or the proprietary driver's device): without one, OpenGL can only run on the
+// CPU, and loading its rasteriser alone costs tens of megabytes and a good part of the start.
+bool HasGpuDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.starts_with("renderD") || n.starts_with("card")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+  return true;
+#endif
 }
 
 bool IsSoftwareRasteriser(const std::string& gl) {
@@ -79,6 +97,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   }
   SDL_SetWindowMinimumSize(w->window_, 180, 320);
   bool software = options.software || options.offscreen;
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool userPicked = asked != nullptr && *asked != '\0';
+  if (!software && !userPicked && !HasGpuDevice()) {
+    Logger::Get().Info("window", "no graphics device: drawing with the software renderer");
+    software = true;
+  }
   if (!software) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
@@ -90,8 +114,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
       // than SDL's own software renderer for the same frames (measured: about twice the CPU
       // for a running screen). A renderer the user picked through SDL_RENDER_DRIVER is kept.
       std::string gl = GlRendererName();
-      const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-      if (IsSoftwareRasteriser(gl) && (asked == nullptr || *asked == '\0')) {
+      if (IsSoftwareRasteriser(gl) && !userPicked) {
         Logger::Get().Info("window", "OpenGL runs on the CPU here (" + gl + "): drawing with the software renderer");
         SDL_DestroyRenderer(w->renderer_);
         w->renderer_ = nullptr;
@@ -100,7 +123,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
       }
     }
   }
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) {
+    // The software renderer draws into the window's surface, which SDL would otherwise show
+    // through an OpenGL texture: on a machine where OpenGL runs on the CPU that costs a second
+    // rasteriser and its library; the display's own shared-memory images are cheaper.
+    if (!userPicked && !options.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!w->renderer_) {
     std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
     w.reset();
