@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -245,6 +246,46 @@ TEST_F(SdlFixture, ARenderedFrameHasTheWidgetsPixels) {
   EXPECT_EQ(bar.r + bar.g + bar.b, 0);
   Pixel inside = At(img, 540, 5);
   EXPECT_GT(inside.r + inside.g + inside.b, 0);
+}
+
+TEST_F(SdlFixture, OnlyAChangedFrameIsDrawnAgain) {
+  EXPECT_TRUE(window->RenderIfChanged(*uiRoot)) << "the first frame";
+  EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "the same again, drawn in one pass with the first";
+  EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "a still screen";
+  // What any widget shows is a change: a text, a colour, a place, a widget hidden.
+  auto& title = *main->FindDescendant("title")->GetComponent<ui::Text>();
+  auto& ok = Get<Button>("okBtn");
+  const std::vector<std::function<void()>> changes = {
+      [&] { title.SetText(title.GetText() + "!"); },
+      [&] { ok.style.fill = ui::Color{0.9f, 0.1f, 0.1f, 1.0f}; },
+      [&] { ok.rect.position.x += 3.0f; },
+      [&] { ok.SetVisible(false); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    EXPECT_TRUE(window->RenderIfChanged(*uiRoot)) << "change " << i;
+    EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "after change " << i;
+    EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "still after change " << i;
+  }
+  // The drawn frame is the screen: a changed text is in its pixels.
+  ok.SetVisible(true);
+  ASSERT_TRUE(window->RenderIfChanged(*uiRoot));
+  RgbaImage img = window->Capture();
+  Pixel red = At(img, static_cast<int>(ok.screenRect.x + 12), static_cast<int>(ok.screenRect.Center().y));
+  EXPECT_GT(red.r, red.b + 60) << red.r << "," << red.g << "," << red.b;
+  window->Present();
+  EXPECT_TRUE(window->RenderIfChanged(*uiRoot, true)) << "an exposed window is drawn whatever it shows";
+
+  // The loop presents only changed frames; exposing the window draws it again.
+  app->Events().Pump();
+  (void)app->Events().TakeRedraw();
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_FALSE(app->Drew());
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_FALSE(app->Drew());
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_TRUE(app->Drew());
 }
 
 TEST_F(SdlFixture, ScriptsClickTypeAndTakeScreenshots) {
