@@ -22,6 +22,7 @@
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
 #include "platform/ui/widgets.h"
+#include "progression/shop_manager.h"
 
 namespace dd::app {
 
@@ -160,6 +161,12 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
   };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
+  // The in-game shop's gem tab sells through the gem shop of the home screen's button: the
+  // hosted pay page in web mode, the store in store mode (the dialog hands its purchases to
+  // whichever the configuration chose).
+  game::ShopManager::SetGemShopOpener([](int) {
+    if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
+  });
 }
 
 void AddCommerceButtons(platform::World& world) {
