@@ -122,6 +122,18 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
 
 }  // namespace
 
+void ConnectBootRequests() {
+  // The payment client is made by the player object's component as the bootstrap object's
+  // start-up runs, before these are asked.
+  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
+    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
+    else if (done) done();
+  };
+  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
+    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
+  };
+}
+
 void ConnectCommerce(platform::World& world, const ShellServices& services) {
   WebPayManager& pay = WebPayManager::Instance(world);
   pay.SetStore(&world.settings());
@@ -153,12 +165,6 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
   client.hooks.loadWallet = [](std::int64_t, std::function<void(std::optional<std::int64_t>)> done) {
     if (auto* p = WebPayManager::Instance()) p->LoadBalanceAfterSignIn(std::move(done));
     else if (done) done(std::nullopt);
-  };
-  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
-    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
-  };
-  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
-    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
   };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
   // The in-game shop's gem tab sells through the gem shop of the home screen's button: the

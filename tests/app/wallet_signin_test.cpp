@@ -89,13 +89,15 @@ std::optional<int> SavedGems(const fs::path& data) {
   return parsed.db.statusDB.GoldCoin();
 }
 
-int Loads(const fs::path& data) {
+// How many times the services' log names the route.
+int Requests(const fs::path& data, const std::string& route) {
   services::DataLayout layout{app::EmbeddedServicesDir(data)};
   const std::string log = ReadText(layout.Log());
   int n = 0;
-  for (std::size_t at = log.find("sync/data/load"); at != std::string::npos; at = log.find("sync/data/load", at + 1)) ++n;
+  for (std::size_t at = log.find(route + " code"); at != std::string::npos; at = log.find(route + " code", at + 1)) ++n;
   return n;
 }
+int Loads(const fs::path& data) { return Requests(data, "sync/data/load"); }
 
 // Signs in through the sign-in screen and lets the recharge poll run a few rounds.
 const char* kSignInScript = R"(frames 30
@@ -172,8 +174,11 @@ TEST(WalletSignIn, SignInAndTheNextStartsAutomaticSignInKeepTheWallet) {
 
   // Bought elsewhere meanwhile: the next start's automatic sign-in takes the new count.
   OpenStore(data)->SetGems(id, 700);
+  const int configsBefore = Requests(data, "/hpay/app/config/get");
   GameRun second = RunScript(dir.path, data, "restart", kRestartScript);
   ASSERT_EQ(second.exitCode, 0) << second.err;
+  // Every start asks for the catalogue and for both rating-guide switches.
+  EXPECT_GE(Requests(data, "/hpay/app/config/get") - configsBefore, 3);
   EXPECT_EQ(WalletOf(data, id), 700);
   EXPECT_EQ(SavedGems(data), 700);
   EXPECT_EQ(Uploads(data, id), 0);
