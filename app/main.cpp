@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/script_settle.h"
 #include "app/shell_startup.h"
+#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
       sound.diskFile = options->audioFile;
     }
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
+    // The sounds are made on the device's thread while the game starts.
+    app::StartSoundSynthesis(*audio);
   }
 
   // The embedded services (if any) run until after the world is gone.
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
       };
     // Going to the background (focus lost, minimised) saves through the data manager; closing
     // the window or the quit button sends the quit, which saves too.
+    // A script hears every sound it plays, so it waits for them all to be made.
+    if (!options->script.empty() && audio) audio->WaitForBackground();
     std::string why;
     int rc = platform::sdl::RunWindowed(world, run, &why);
     if (rc == 2) {
