@@ -132,11 +132,41 @@ void UIManager::FillTopBars() {
 // The two bars take the same place at the top: the one asked for last shows.
 void UIManager::ShowTopRscGroup(bool isShow) {
   rscWanted_ = isShow;
+  rscOwnerPending_ = isShow;
+  rscHasOwner_ = false;
   if (isShow) SetActive(topMushGroup, false);
   ApplyTopRscGroup();
 }
 
-void UIManager::Update() { ApplyTopRscGroup(); }
+void UIManager::Update() {
+  if (rscOwnerPending_) {
+    rscOwnerPending_ = false;
+    GameObject* top = TopWindowUnderBar();
+    rscHasOwner_ = top != nullptr;
+    if (top != nullptr) rscOwner_ = top->GetHandle();
+  }
+  ApplyTopRscGroup();
+}
+
+GameObject* UIManager::TopWindowUnderBar() const {
+  GameObject* root = world().FindAny(kUiRootName);
+  const GameObject* bar = topRscGroup.Get();
+  const ui::Widget* barWidget = bar != nullptr ? ui::WidgetOf(*bar) : nullptr;
+  if (root == nullptr || barWidget == nullptr) return nullptr;
+  // Drawing order: by sortingOrder, then by place among the siblings (walked without a copy).
+  GameObject* top = nullptr;
+  int topOrder = 0;
+  for (const auto& screen : root->Children()) {
+    if (!screen->ActiveSelf() || screen.get() == bar) continue;
+    const ui::Widget* w = ui::WidgetOf(*screen);
+    if (w == nullptr || !w->modal || w->sortingOrder > barWidget->sortingOrder) continue;
+    if (top == nullptr || w->sortingOrder >= topOrder) {
+      top = screen.get();
+      topOrder = w->sortingOrder;
+    }
+  }
+  return top;
+}
 
 bool UIManager::OnBareHome() const {
   if (GM::_ == nullptr || GM::_->gameState != GameState::HOME) return false;
@@ -159,7 +189,18 @@ void UIManager::ApplyTopRscGroup() {
   const bool home = OnBareHome();
   const GameObject* mush = topMushGroup.Get();
   const bool mushShown = mush != nullptr && mush->ActiveSelf();
-  SetActive(topRscGroup, rscWanted_ || (home && !mushShown));
+  bool wanted = rscWanted_;
+  if (wanted && !rscOwnerPending_ && rscHasOwner_) {
+    const GameObject* owner = rscOwner_.Get();
+    if (owner == nullptr || !owner->ActiveInHierarchy()) {
+      // Its window closed: the bar goes with it.
+      rscWanted_ = wanted = false;
+      rscHasOwner_ = false;
+    } else if (TopWindowUnderBar() != owner) {
+      wanted = false;  // a later window lies over it: its title and close button stay uncovered
+    }
+  }
+  SetActive(topRscGroup, wanted || (home && !mushShown));
   if (GameObject* g = topRscGroup.Get())
     if (GameObject* close = TopRscCloseBtn(*g)) close->SetActive(!home);
 }

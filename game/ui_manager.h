@@ -84,10 +84,17 @@ class UIManager : public platform::Component {
   void Bind(const char* root, const char* name, void (UIManager::*handler)());
   bool IsChallengeWindowOpen() const;
   bool OnBareHome() const;
+  // The topmost open window drawn under the resource bar (a modal screen of the UI root), or null.
+  platform::GameObject* TopWindowUnderBar() const;
   void ApplyTopRscGroup();
   // The bar's close button, looked up once per bar rather than by name every frame.
   platform::GameObject* TopRscCloseBtn(platform::GameObject& group);
   bool rscWanted_ = false;
+  // The window the bar was asked for: found on the frame after the ask (the window opens just
+  // after it). The bar goes when that window closes, and hides while another window lies over it.
+  bool rscOwnerPending_ = false;
+  bool rscHasOwner_ = false;  // false: asked for with no window open (a run's screens); stays until hidden
+  platform::Handle<platform::GameObject> rscOwner_;
   platform::Handle<platform::GameObject> topRscCloseBtn_;
 
   platform::Handle<platform::GameObject> menuPopUp;
