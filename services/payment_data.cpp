@@ -110,7 +110,9 @@ std::int64_t PriceMinor(const CatalogueRow& row, Currency c) {
   return static_cast<std::int64_t>(std::floor((usd * 10000 + 0.001) * 0.01)) * 100;
 }
 
-std::filesystem::path PaymentData::DefaultDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+// An absolute path set by the build: __FILE__ may be relative to the build folder (compiler
+// caches rewrite it), which no test or program runs in.
+std::filesystem::path PaymentData::DefaultDir() { return DD_SERVICES_DATA_DIR; }
 
 std::optional<PaymentData> PaymentData::Load(const std::filesystem::path& dirGiven,
                                              const std::filesystem::path& catalogueGiven, std::string& error) {
