@@ -496,8 +496,8 @@ void AutoplayStrategy::TryRebirth() {
   sceneLoadsAtRebirth_ = rbm->world().SceneLoadCount();
   rbm->OnConfirmReborn();
   if (!rbm->isRebornTrigger) return;
+  if (rebirths_ == 0) Note("first rebirth");  // a first of the first cycle
   ++rebirths_;
-  if (rebirths_ == 1) Note("first rebirth");
   for (int n : {2, 5, 10})
     if (rebirths_ == n) Note("rebirth " + std::to_string(n));
   cycles_.push_back(cycle);
