@@ -66,6 +66,12 @@ std::string AutoplayStrategy::PacingColumn() const {
   mark("rebirth 5", "rebirth 5");
   mark("rebirth 10", "rebirth 10");
   for (int lv : {2, 5, 10, 15, 20}) mark("fame level " + std::to_string(lv), "fame level " + std::to_string(lv));
+  char hour[96];
+  std::snprintf(hour, sizeof hour, "%.2f / %.0f %%", firstHourRuns_ > 0 ? double(firstHourUpgrades_) / firstHourRuns_ : 0.0,
+                firstHourRunOre_ + firstHourChestOre_ > 0
+                    ? 100.0 * double(firstHourRunOre_) / double(firstHourRunOre_ + firstHourChestOre_)
+                    : 0.0);
+  rows.push_back({"first hour: upgrades a run / ore from runs", hour});
   rows.push_back({"longest stretch before rebirth 1 (h)", Hours(LongestStretchBeforeRebirth())});
   rows.push_back({"longest stretch overall (h)", Hours(LongestStretch())});
   // Each cycle up to the tenth: mines open and best floors summed at its rebirth.

@@ -87,6 +87,7 @@ void AutoplayStrategy::Note(const std::string& what) {
 void AutoplayStrategy::Count(const std::string& what, int n) {
   if (n <= 0) return;
   bought_[what] += n;
+  if (what == "upgrade" && runSeconds_ <= 3600) firstHourUpgrades_ += n;
   Note("first " + what);
 }
 
@@ -105,6 +106,10 @@ void AutoplayStrategy::OnRunEnded(const AutoplayRun& run) {
   std::int64_t ore = 0;
   for (std::size_t i = 0; i < 8 && i < run.tally.size(); ++i) ore += run.tally[i];
   income_.push_back({runSeconds_, ore});
+  if (runSeconds_ <= 3600) {
+    ++firstHourRuns_;
+    firstHourRunOre_ += ore;
+  }
 }
 
 void AutoplayStrategy::OnRelaunch() {
@@ -174,6 +179,12 @@ void AutoplayStrategy::Collect() {
   }
   if (InventoryDescriptionManager* idm = GM::_->idm.Get()) {
     DB* db = Db();
+    auto ores = [] {
+      std::int64_t sum = 0;
+      for (int i = 0; i < 8; ++i) sum += Held(static_cast<INV>(i));
+      return sum;
+    };
+    const std::int64_t before = ores();
     for (int guard = 0; guard < 20 && db && db->statusDB.OreChest() > 0; ++guard) {
       Count("ore chest opened", idm->OpenOreChests());
       CloseRewardPopUp();
@@ -182,6 +193,7 @@ void AutoplayStrategy::Collect() {
       Count("treasure chest opened", idm->OpenTreasureChests());
       CloseRewardPopUp();
     }
+    if (runSeconds_ <= 3600) firstHourChestOre_ += std::max<std::int64_t>(0, ores() - before);
     for (INV box : {INV::MUSH_BOX1, INV::MUSH_BOX2, INV::MUSH_BOX3})
       for (int guard = 0; guard < 20 && Held(box) > 0; ++guard) {
         Count("mushroom box opened", idm->OpenMushBoxes(box));

@@ -143,6 +143,11 @@ class AutoplayStrategy {
   double highestShare_ = 0;
   std::string highestItem_;
   int fameSeen_ = 1;
+  // The first hour of run time: runs, upgrade levels bought, ore from runs and from chests.
+  int firstHourRuns_ = 0;
+  int firstHourUpgrades_ = 0;
+  std::int64_t firstHourRunOre_ = 0;
+  std::int64_t firstHourChestOre_ = 0;
   int rebirths_ = 0;
   bool rebirthPending_ = false;
   int sceneLoadsAtRebirth_ = 0;
