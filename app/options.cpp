@@ -1,11 +1,11 @@
 // Command-line parsing for the game executable.
 #include "app/options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <iterator>
 #include <string_view>
+
+#include "progression/autoplay_strategy.h"
 
 namespace dd::app {
 
@@ -148,9 +148,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       o.statsCsv = std::string(v);
     } else if (a == "--strategy") {
       if (!value(v)) return std::nullopt;
-      static constexpr std::string_view kNames[] = {"greedy",       "greedy-challenge", "cheapest",   "newest-mine",
-                                                    "lazy-rebirth", "no-skills",        "no-alchemy", "no-bless"};
-      if (std::find(std::begin(kNames), std::end(kNames), v) == std::end(kNames)) {
+      if (!game::AutoplayKindByName(v)) {
         error = "--strategy takes greedy, greedy-challenge, cheapest, newest-mine, lazy-rebirth, no-skills, no-alchemy "
                 "or no-bless";
         return std::nullopt;
