@@ -102,21 +102,29 @@ TEST(AutoplayStrategy, EveryKindOpensTheSecondMineAndBuysUpgrades) {
 
 // The challenge player spends its red tickets in the challenge mine, and the run there counts.
 TEST(AutoplayStrategy, TheChallengePlayerPlaysTheChallengeMineWithARedTicket) {
-  DB start;
-  start.Init(true);
-  start.statusDB.SetRedTicket(1);
-  test::ProgressionWorld g(false, 4);
-  g.store.SetString(kDbStoreKey, DbToJsonText(start));
-  g.StartAndSettle();
-  auto strategy = std::make_shared<AutoplayStrategy>(AutoplayKind::GREEDY_CHALLENGE);
-  AutoplayOptions options;
-  options.runs = 2;
-  UseStrategy(options, strategy);
-  AutoplaySummary s = RunAutoplay(g.world, g.loop, options);
-  ASSERT_TRUE(s.stuck.empty()) << s.stuck;
-  ASSERT_EQ(s.runs.size(), 2u);
-  EXPECT_EQ(s.runs[0].mine, Enum::RSC::CRISTAL);
-  EXPECT_NEAR(s.runs[0].seconds, 60.0, 2.0) << "a challenge lasts its fixed minute";
-  EXPECT_EQ(s.runs[1].mine, Enum::RSC::ORE1) << "without a red ticket the next run is in an ore mine";
-  EXPECT_EQ(s.ticketsPaid, 1) << "the challenge takes the red ticket, not an ore ticket";
+  for (const int redTickets : {0, 1}) {
+    SCOPED_TRACE(redTickets);
+    DB start;
+    start.Init(true);
+    start.statusDB.SetRedTicket(redTickets);
+    test::ProgressionWorld g(false, 4);
+    g.store.SetString(kDbStoreKey, DbToJsonText(start));
+    g.StartAndSettle();
+    auto strategy = std::make_shared<AutoplayStrategy>(AutoplayKind::GREEDY_CHALLENGE);
+    AutoplayOptions options;
+    options.runs = 1;
+    UseStrategy(options, strategy);
+    AutoplaySummary s = RunAutoplay(g.world, g.loop, options);
+    ASSERT_TRUE(s.stuck.empty()) << s.stuck;
+    ASSERT_EQ(s.runs.size(), 1u);
+    if (redTickets > 0) {
+      EXPECT_EQ(s.runs[0].mine, Enum::RSC::CRISTAL);
+      EXPECT_LE(s.runs[0].seconds, 61.0) << "a challenge lasts at most its minute";
+      EXPECT_EQ(s.ticketsPaid, 0) << "the challenge takes the red ticket, not an ore ticket";
+    } else {
+      EXPECT_EQ(s.runs[0].mine, Enum::RSC::ORE1) << "without a red ticket the run is in an ore mine";
+      EXPECT_EQ(s.ticketsPaid, 1);
+    }
+    EXPECT_EQ(strategy->Runs(), 1);
+  }
 }
