@@ -1,5 +1,7 @@
 // Entry point: opens the settings store, loads the game scene and runs it in the window, or
 // headless with a summary.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "app/options.h"
 #include "app/script_settle.h"
 #include "app/shell_startup.h"
+#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -85,8 +88,15 @@ int main(int argc, char** argv) {
     std::fputs(app::HelpText().c_str(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::printf("deepdelve %s\n", DD_VERSION);
+    return 0;
+  }
   if (options->debug) platform::Logger::Get().SetMinLevel(platform::LogLevel::Debug);
 
+  // What the game writes (saves, settings, backups, the services' keys and logs) is the
+  // player's alone: folders 0700, files 0600.
+  ::umask(077);
   std::filesystem::path dataDir =
       options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
   // One game per data folder: a second one would overwrite the first one's saves.
@@ -95,6 +105,11 @@ int main(int argc, char** argv) {
   if (!folderLock) {
     std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
     return 1;
+  }
+  // The default folder made by an older version may still be open to other users.
+  if (options->dataDir.empty()) {
+    ::chmod(dataDir.c_str(), S_IRWXU);
+    ::chmod((dataDir / "settings.sqlite3").c_str(), S_IRUSR | S_IWUSR);
   }
   auto store = platform::SqliteSettingsStore::Open(dataDir / "settings.sqlite3", &problem);
   if (!store) {
@@ -138,6 +153,8 @@ int main(int argc, char** argv) {
       sound.diskFile = options->audioFile;
     }
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
+    // The sounds are made on the device's thread while the game starts.
+    app::StartSoundSynthesis(*audio);
   }
 
   // The embedded services (if any) run until after the world is gone.
@@ -185,6 +202,8 @@ int main(int argc, char** argv) {
       };
     // Going to the background (focus lost, minimised) saves through the data manager; closing
     // the window or the quit button sends the quit, which saves too.
+    // A script hears every sound it plays, so it waits for them all to be made.
+    if (!options->script.empty() && audio) audio->WaitForBackground();
     std::string why;
     int rc = platform::sdl::RunWindowed(world, run, &why);
     if (rc == 2) {

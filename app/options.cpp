@@ -43,7 +43,10 @@ std::string HelpText() {
          "  --size WxH        the window's size in points (default 540x960)\n"
          "  --audio-driver NAME  SDL audio driver (default: SDL's choice; offscreen: the silent dummy)\n"
          "  --audio-file FILE write the sound as raw samples to FILE (SDL's disk driver)\n"
-         "  --help            show this text\n";
+         "  --version         show the version\n"
+         "  --help            show this text\n"
+         "\n"
+         "Keys in the window: F11 or Alt+Enter switches full screen on and off.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -61,6 +64,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     std::string_view v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
       o.headlessGiven = true;

@@ -43,6 +43,7 @@ struct Options {
   std::string audioFile;
   bool headlessGiven = false;  // --headless itself, not implied by --autoplay
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv. On a bad option returns nullopt and writes the reason to `error`.

@@ -13,6 +13,11 @@ int main(int argc, char** argv) {
   ServiceOptions options;
   options.logToStderr = true;
   std::string error;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+    if (a == "--version") return std::printf("deepdelve-services %s\n", DD_VERSION) < 0 ? 1 : 0;
+  }
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;

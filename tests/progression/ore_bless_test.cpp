@@ -224,7 +224,7 @@ TEST(OreBlessScreen, ASlotUnlocksAtHomeOnceItsFloorIsReachedWithAFreeFirstRoll) 
   EXPECT_FALSE(g.Shown(g.SlotPath(0, bui::kLockedPanel)));
   EXPECT_TRUE(g.Shown(g.SlotPath(1, bui::kLockedPanel)));
   EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kUnlockFloorTxt)), L("UI_BlessUnlockFloorMsg") + " 6" + L("UI_Floor"));
-  EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kResetNeedItemTxt)), "<size=75%><sprite name=ORE2></size> 7500");
+  EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kResetNeedItemTxt)), "<sprite name=ORE2> 7500");
 
   // Going home again unlocks nothing twice.
   const auto rolled = list;
