@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/log.h"
 
@@ -162,15 +163,27 @@ void SdlAudioDevice::SetMasterVolume(float volume) {
 void SdlAudioDevice::Mix(float* out, int frames) {
   std::fill(out, out + 2 * std::max(0, frames), 0.0f);
   std::lock_guard lock(mutex_);
-  for (auto& [player, v] : voices_) {
-    if (v.paused || !v.pcm || v.pcm->samples.empty()) continue;
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    Voice& v = it->second;
+    if (!v.pcm || v.pcm->samples.empty()) {
+      it = voices_.erase(it);
+      continue;
+    }
+    if (v.paused) {
+      ++it;
+      continue;
+    }
     const std::vector<std::int16_t>& s = v.pcm->samples;
     const double size = static_cast<double>(s.size());
     const double step = static_cast<double>(v.pcm->rate) / rate_;
     float gain = v.volume * master_ / 32768.0f;
+    bool done = false;
     for (int i = 0; i < frames; ++i) {
       if (v.position >= size) {
-        if (!v.loop) break;
+        if (!v.loop) {
+          done = true;
+          break;
+        }
         v.position -= size;
         if (v.position >= size) v.position = 0.0;
       }
@@ -188,6 +201,8 @@ void SdlAudioDevice::Mix(float* out, int frames) {
       out[2 * i] += x;
       out[2 * i + 1] += x;
     }
+    if (!v.loop && v.position >= size) done = true;
+    it = done ? voices_.erase(it) : std::next(it);
   }
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -208,8 +223,12 @@ void SdlAudioDevice::OnStop(const AudioPlayer& p) {
 }
 
 void SdlAudioDevice::OnEnded(const AudioPlayer& p) {
+  // The game's clock says the clip is over, but the output may not have played it yet: a long
+  // frame is caught up in a burst of logic steps that can start and end a short click between
+  // two calls of the device's thread. The voice plays out its samples and then leaves by itself
+  // (a looping one stops here, as its player has).
   std::lock_guard lock(mutex_);
-  voices_.erase(&p);
+  if (auto it = voices_.find(&p); it != voices_.end() && it->second.loop) voices_.erase(it);
 }
 
 void SdlAudioDevice::OnPause(const AudioPlayer& p) {
