@@ -129,6 +129,10 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   std::uint64_t frame_ = 0;
   mutable std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
   mutable std::unordered_map<std::string, float> widths_;
+  // The strings the cache keys are written into (one for each kind, as a text width may be
+  // asked for while a text's key is in use).
+  mutable std::string widthKey_;
+  std::string textKey_, spriteKey_, scaledKey_, tintedKey_, shapeKey_;
   std::unordered_map<std::string, TextTexture> texts_;
   std::unordered_map<std::string, SpriteTexture> spriteTextures_;
   std::unordered_map<std::string, ShapeTexture> shapes_;
