@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,13 @@ void SdlDrawContext::BeginFrame() {
     }
   }
   if (widths_.size() > 8192) widths_.clear();
+  if (layouts_.size() > kTextCacheLimit) {
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+      if (frame_ - it->second.lastFrame > kTextKeepFrames) it = layouts_.erase(it);
+      else ++it;
+    }
+    if (layouts_.size() > kTextCacheLimit) layouts_.clear();
+  }
   if (spriteTextures_.size() > 64) {
     for (auto it = spriteTextures_.begin(); it != spriteTextures_.end();) {
       if (it->second.baked && frame_ - it->second.lastFrame > kShapeKeepFrames) {
@@ -760,9 +768,37 @@ std::vector<ui::RichRun> SdlDrawContext::Runs(std::string_view text, const ui::T
   return {ui::RichRun{ui::RichRun::Kind::Text, std::string(text), style.color, style.size, style.bold}};
 }
 
+const ui::TextLayout& SdlDrawContext::CachedLayout(std::string_view richText, const ui::TextStyle& style, float maxWidth) {
+  // What the layout depends on: the text, how it is read, its base colour, size and weight,
+  // the width it wraps at and the scale it is measured at.
+  std::string& key = layoutKey_;
+  key.clear();
+  key += style.rich ? 'r' : 'p';
+  key += style.bold ? 'b' : 'n';
+  // Exactly: a width a hair narrower may wrap a line.
+  for (float v : {style.size, maxWidth, scale_}) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    AppendInt(key, static_cast<long>(bits));
+    key += '/';
+  }
+  key += '/';
+  AppendColorKey(key, style.color);
+  key += '|';
+  key.append(richText);
+  auto it = layouts_.find(key);
+  if (it == layouts_.end())
+    it = layouts_.emplace(key, LayoutEntry{ui::LayoutRichText(Runs(richText, style), maxWidth, *this, sprites_), 0}).first;
+  it->second.lastFrame = frame_;
+  return it->second.layout;
+}
+
 void SdlDrawContext::DrawText(std::string_view richText, const ui::Rect& box, const ui::TextStyle& style) {
   if (richText.empty() || clippedOut_ || style.opacity <= 0) return;
-  ui::TextLayout layout = ui::LayoutRichText(Runs(richText, style), style.wrap ? box.w : 0.0f, *this, sprites_);
+  // The laid-out text is copied into a layout kept from call to call, whose pieces' strings
+  // keep their room: a steady frame lays out nothing and allocates nothing here.
+  ui::TextLayout& layout = layoutScratch_;
+  layout = CachedLayout(richText, style, style.wrap ? box.w : 0.0f);
   ui::AlignTextLayout(layout, box, style.align, style.valign);
   auto drawPieces = [&](ui::Vec2 offset, const ui::Color* only) {
     for (const ui::TextPiece& p : layout.pieces) {
@@ -790,7 +826,7 @@ void SdlDrawContext::DrawText(std::string_view richText, const ui::Rect& box, co
 }
 
 ui::Vec2 SdlDrawContext::MeasureText(std::string_view richText, const ui::TextStyle& style, float maxWidth) {
-  ui::TextLayout layout = ui::LayoutRichText(Runs(richText, style), maxWidth, *this, sprites_);
+  const ui::TextLayout& layout = CachedLayout(richText, style, maxWidth);
   return {layout.width, layout.height};
 }
 
