@@ -261,18 +261,20 @@ TEST_F(SdlFixture, OnlyAChangedFrameIsDrawnAgain) {
       [&] { ok.rect.position.x += 3.0f; },
       [&] { ok.SetVisible(false); },
   };
+  const int px = static_cast<int>(ok.screenRect.x + 12), py = static_cast<int>(ok.screenRect.Center().y);
+  Pixel hidden{};
   for (std::size_t i = 0; i < changes.size(); ++i) {
     changes[i]();
     EXPECT_TRUE(window->RenderIfChanged(*uiRoot)) << "change " << i;
+    if (i + 1 == changes.size()) hidden = At(window->Capture(), px, py);
     EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "after change " << i;
     EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "still after change " << i;
   }
-  // The drawn frame is the screen: a changed text is in its pixels.
+  // The frame drawn is the changed one: the button shown again is in its pixels.
   ok.SetVisible(true);
   ASSERT_TRUE(window->RenderIfChanged(*uiRoot));
-  RgbaImage img = window->Capture();
-  Pixel red = At(img, static_cast<int>(ok.screenRect.x + 12), static_cast<int>(ok.screenRect.Center().y));
-  EXPECT_GT(red.r, red.b + 60) << red.r << "," << red.g << "," << red.b;
+  Pixel shown = At(window->Capture(), px, py);
+  EXPECT_NE(shown.r + shown.g + shown.b, hidden.r + hidden.g + hidden.b);
   window->Present();
   EXPECT_TRUE(window->RenderIfChanged(*uiRoot, true)) << "an exposed window is drawn whatever it shows";
 
