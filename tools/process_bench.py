@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Whole-process benchmarks of the real game binary on a virtual display: the start (exec to the
 # first frame shown, on an existing and on a new data folder, beside an empty SDL program's
-# start) and the idle cost (CPU time and resident memory read from /proc while the game sits at
-# home for a while). Prints rows "name|figure|value" for tools/bench.
+# start), the CPU of a drawn run frame with the renderer the game chose and with OpenGL forced
+# (the measurement behind the choice), and the idle cost (CPU time and resident memory read from
+# /proc while the game sits at home for a while). Prints rows "name|value" for tools/bench.
 #   tools/process_bench.py --game PATH [--floor PATH] [--idle-seconds 30] [--starts 5]
 import argparse, os, shutil, subprocess, sys, tempfile, time
 
