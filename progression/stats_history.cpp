@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+
+#include <string_view>
 
 namespace dd::game {
 
@@ -30,23 +33,44 @@ std::string StatsHistory::ToJson() const {
   return nlohmann::json{{"runs", runs}}.dump();
 }
 
+namespace {
+
+// A member of a run entry read as the general JSON reader reads it: absent gives the default,
+// a number or a boolean is converted, anything else spoils the entry. Of equal keys the last
+// counts.
+template <typename T>
+bool ReadMember(const rapidjson::Value& entry, const char* key, T& out) {
+  const rapidjson::Value* v = nullptr;
+  for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m)
+    if (std::string_view(m->name.GetString(), m->name.GetStringLength()) == key) v = &m->value;
+  if (v == nullptr) return true;
+  if (v->IsBool()) out = static_cast<T>(v->GetBool() ? 1 : 0);
+  else if (v->IsInt64()) out = static_cast<T>(v->GetInt64());
+  else if (v->IsUint64()) out = static_cast<T>(v->GetUint64());
+  else if (v->IsNumber()) out = static_cast<T>(v->GetDouble());
+  else return false;
+  return true;
+}
+
+}  // namespace
+
 StatsHistory StatsHistory::FromJson(const std::string& text) {
+  // Read with the fast reader: the history at its cap is read at every start.
   StatsHistory h;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("runs") || !j["runs"].is_array()) return h;
-  for (const auto& e : j["runs"]) {
-    if (!e.is_object()) continue;
+  rapidjson::Document doc;
+  doc.Parse(text.c_str(), text.size());
+  if (doc.HasParseError() || !doc.IsObject()) return h;
+  const rapidjson::Value* runs = nullptr;
+  for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    if (std::string_view(m->name.GetString(), m->name.GetStringLength()) == "runs") runs = &m->value;
+  if (runs == nullptr || !runs->IsArray()) return h;
+  for (const rapidjson::Value& e : runs->GetArray()) {
+    if (!e.IsObject()) continue;
     RunRecord r;
-    try {
-      r.mine = e.value("mine", 0);
-      r.floor = e.value("floor", 0);
-      r.ore = e.value("ore", std::int64_t{0});
-      r.seconds = e.value("seconds", 0.0);
-      r.rebirths = e.value("rebirths", 0);
-      r.endedAt = e.value("endedAt", std::int64_t{0});
-    } catch (const nlohmann::json::exception&) {
+    if (!ReadMember(e, "mine", r.mine) || !ReadMember(e, "floor", r.floor) || !ReadMember(e, "ore", r.ore) ||
+        !ReadMember(e, "seconds", r.seconds) || !ReadMember(e, "rebirths", r.rebirths) ||
+        !ReadMember(e, "endedAt", r.endedAt))
       continue;  // a field of the wrong type: the entry is skipped
-    }
     h.Add(r);
   }
   return h;

@@ -472,36 +472,47 @@ bool IsNegativeCount(const View& v) {
   return IsInteger(v.Kind()) && v.Int() < 0;
 }
 
+// `path` names the member being compared: it grows and shrinks in place as the comparison goes
+// down and up the tree, so that members of the usual shape cost no string of their own.
 template <class Text, class Want>
-void CompareShapes(const Text& text, const Want& fresh, const std::string& path, std::string_view record,
+void CompareShapes(const Text& text, const Want& fresh, std::string& path, std::string_view record,
                    std::vector<std::string>& out) {
   fresh.ForEachMember([&](std::string_view key, const Want& want) {
     const std::optional<Text> found = text.Find(key);
     if (!found) return;
-    const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
+    const std::size_t mark = path.size();
     const std::string_view inRecord = path.empty() ? key : record;
+    if (!path.empty()) path += '.';
+    path.append(key);
     const Text& have = *found;
     if (want.Kind() == JsonKind::Object && have.Kind() == JsonKind::Object) {
-      CompareShapes(have, want, at, inRecord, out);
+      CompareShapes(have, want, path, inRecord, out);
     } else if (want.Kind() == JsonKind::Array && have.Kind() == JsonKind::Array) {
       if (want.Size() != 0 && have.Size() != want.Size())
-        out.push_back(at + " has " + std::to_string(have.Size()) + " entries, a game has " + std::to_string(want.Size()));
+        out.push_back(path + " has " + std::to_string(have.Size()) + " entries, a game has " + std::to_string(want.Size()));
       const bool counts = IsFlooredCount(record, key);
       std::vector<Want> wanted;
       want.ForEach([&](const Want& w) { wanted.push_back(w); });
       std::size_t i = 0;
       have.ForEach([&](const Text& h) {
         if (i < wanted.size()) {
-          if (wanted[i].Kind() == JsonKind::Object && h.Kind() == JsonKind::Object)
-            CompareShapes(h, wanted[i], at + "[" + std::to_string(i) + "]", inRecord, out);
-          else if (counts && IsNegativeCount(h))
-            out.push_back(at + "[" + std::to_string(i) + "] is a negative count");
+          const bool object = wanted[i].Kind() == JsonKind::Object && h.Kind() == JsonKind::Object;
+          if (object || (counts && IsNegativeCount(h))) {
+            const std::size_t at = path.size();
+            path += '[';
+            path += std::to_string(i);
+            path += ']';
+            if (object) CompareShapes(h, wanted[i], path, inRecord, out);
+            else out.push_back(path + " is a negative count");
+            path.resize(at);
+          }
         }
         ++i;
       });
     } else if (IsFlooredCount(record, key) && have.Kind() == JsonKind::Int && have.Int() < 0) {
-      out.push_back(at + " is a negative count");
+      out.push_back(path + " is a negative count");
     }
+    path.resize(mark);
   });
 }
 
@@ -525,11 +536,12 @@ void CheckShapes(const Text& root, const DB& fresh, std::vector<std::string>& ou
     shape.text = std::move(text);
     shape.ok = shape.tree.Parse(shape.text);
   }
+  std::string path;
   if (shape.ok) {
-    CompareShapes(root, TreeValue(shape.tree, 0), "", "", out);
+    CompareShapes(root, TreeValue(shape.tree, 0), path, "", out);
   } else {
     const Json freshTree = DbToJson(fresh);
-    CompareShapes(root, GeneralValue(freshTree), "", "", out);
+    CompareShapes(root, GeneralValue(freshTree), path, "", out);
   }
 }
 

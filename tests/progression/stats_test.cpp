@@ -54,6 +54,19 @@ TEST(StatsHistory, UnreadableTextGivesAnEmptyHistoryAndBadEntriesAreSkipped) {
   ASSERT_EQ(h.Runs().size(), 1u);
   EXPECT_EQ(h.Runs()[0].floor, 12);
   EXPECT_DOUBLE_EQ(h.Runs()[0].OrePerMinute(), 1800.0);
+
+  // Numbers of another kind are converted, a null or a text spoils only its entry, the last of
+  // equal keys counts, trailing text spoils the whole history.
+  h = StatsHistory::FromJson(
+      R"({"runs":[{"floor":12.7,"ore":1e3,"seconds":40,"rebirths":true},{"floor":null},{"mine":"x"},)"
+      R"({"floor":1,"floor":9}], "other": [1]})");
+  ASSERT_EQ(h.Runs().size(), 2u);
+  EXPECT_EQ(h.Runs()[0].floor, 12);
+  EXPECT_EQ(h.Runs()[0].ore, 1000);
+  EXPECT_DOUBLE_EQ(h.Runs()[0].seconds, 40.0);
+  EXPECT_EQ(h.Runs()[0].rebirths, 1);
+  EXPECT_EQ(h.Runs()[1].floor, 9);
+  EXPECT_TRUE(StatsHistory::FromJson(R"({"runs":[{"floor":1}]} x)").Runs().empty());
 }
 
 TEST(StatsHistory, CsvHasAHeaderAndOneLinePerRun) {
