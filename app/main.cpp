@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
   auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem);
   if (!folderLock) {
     std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
+    // Started from the desktop's menu, a line on stderr is seen by nobody: say it in a box.
+    if (!options->headless && !options->offscreen && options->script.empty())
+      platform::sdl::ShowErrorMessage(
+          "Deepdelve", (problem.rfind("another copy", 0) == 0 ? "Deepdelve is already running: " : "Deepdelve cannot start: ") +
+                           problem + ".");
     return 1;
   }
   // The default folder made by an older version may still be open to other users.
@@ -178,6 +183,7 @@ int main(int argc, char** argv) {
     run.window.offscreen = options->offscreen;
     run.window.width = options->width;
     run.window.height = options->height;
+    if (!options->offscreen) run.window.fullscreen = store->GetInt(platform::sdl::kFullscreenSettingKey, 0) != 0;
     run.script = options->script;
     if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
     run.uiRootName = game::kUiRootName;

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/settings_store.h"
+
 namespace dd::platform::sdl {
 
 namespace {
@@ -89,6 +91,18 @@ void EventPump::Handle(const SDL_Event& e) {
         default: break;
       }
       return;
+    case SDL_KEYDOWN: {
+      // F11 and Alt+Enter switch full screen, in any screen; the choice is kept in the settings
+      // and saved with the game's next save.
+      const SDL_Keycode k = e.key.keysym.sym;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+        if (!e.key.repeat && window_.SetFullscreen(!window_.Fullscreen()) && world_.HasSettings())
+          world_.settings().SetInt(kFullscreenSettingKey, window_.Fullscreen() ? 1 : 0);
+        return;
+      }
+      break;
+    }
     default: break;
   }
   if (!uiRoot) return;  // no UI yet: input goes nowhere
