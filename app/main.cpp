@@ -166,7 +166,10 @@ int main(int argc, char** argv) {
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
       world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty(),
-                             options->iapModel});
+                             options->iapModel,
+                             // The default folders follow the desktop's conventions (logs in the
+                             // state folder); a folder given with --data-dir keeps everything.
+                             options->dataDir.empty() ? platform::DefaultStateDir() : std::filesystem::path()});
   if (!options->script.empty()) {
     // A scripted run opens no browser: the pay page address goes into the data folder, where
     // the screenshot tool's browser picks it up.

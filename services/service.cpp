@@ -120,7 +120,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   auto& c = impl->context;
   c.options = std::move(options);
   c.layout = layout;
-  c.log = std::make_unique<ServiceLog>(layout.Log(), c.options.logToStderr);
+  c.log = std::make_unique<ServiceLog>(c.options.logFile.empty() ? layout.Log() : c.options.logFile, c.options.logToStderr);
   c.store = Store::Open(layout.Database(), error);
   if (!c.store) return nullptr;
   auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);
