@@ -1,5 +1,6 @@
 // Entry point: opens the settings store, loads the game scene and runs it in the window, or
 // headless with a summary.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,11 +102,16 @@ int main(int argc, char** argv) {
       options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
   // One game per data folder: a second one would overwrite the first one's saves.
   std::string problem;
-  auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem);
+  platform::sdl::InstallRaiseRequestHandler();
+  long holder = 0;
+  auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem, &holder);
   if (!folderLock) {
     std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
+    const bool desktop = !options->headless && !options->offscreen && options->script.empty();
+    // The running game brings its window to the front (see InstallRaiseRequestHandler).
+    if (desktop && holder > 1) ::kill(static_cast<pid_t>(holder), SIGUSR1);
     // Started from the desktop's menu, a line on stderr is seen by nobody: say it in a box.
-    if (!options->headless && !options->offscreen && options->script.empty())
+    if (desktop)
       platform::sdl::ShowErrorMessage(
           "Deepdelve", (problem.rfind("another copy", 0) == 0 ? "Deepdelve is already running: " : "Deepdelve cannot start: ") +
                            problem + ".");
@@ -266,7 +272,7 @@ int main(int argc, char** argv) {
       wallClock.Advance(8 * 3600);
       worldPtr = std::make_unique<platform::World>(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
       game::RegisterGameScene(*worldPtr, scene);
-      services = app::StartShell(*worldPtr, app::ShellStart{dataDir, options->services, false, options->iapModel});
+      services = app::StartShell(*worldPtr, app::ShellStart{dataDir, options->services, false, options->iapModel, {}});
       worldPtr->LoadScene(game::kGameSceneName);
       loop = std::make_unique<platform::FrameLoop>(*worldPtr);
       // Home again with the storages filled by the time away, before anything is collected.

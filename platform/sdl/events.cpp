@@ -33,6 +33,11 @@ EventPump::EventPump(Window& window, UiRootSource uiRoot, World& world)
     : window_(window), uiRoot_(std::move(uiRoot)), world_(world) {}
 
 bool EventPump::Pump() {
+  // Another start of the game asked for this window.
+  if (TakeRaiseRequest()) {
+    SDL_RestoreWindow(window_.Native());
+    SDL_RaiseWindow(window_.Native());
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   return !quit_;

@@ -2,8 +2,10 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -85,6 +87,21 @@ std::filesystem::path FindWindowIcon(const std::string& iconName) {
   }
   return {};
 }
+
+namespace {
+std::atomic<bool> gRaiseRequested{false};
+extern "C" void OnRaiseSignal(int) { gRaiseRequested.store(true); }
+}  // namespace
+
+void InstallRaiseRequestHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnRaiseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+}
+
+bool TakeRaiseRequest() { return gRaiseRequested.exchange(false); }
 
 bool ShowErrorMessage(const std::string& title, const std::string& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;

@@ -64,6 +64,12 @@ std::filesystem::path FindWindowIcon(const std::string& iconName);
 // A message box (e.g. for a start that cannot go on); false when there is no display for it.
 bool ShowErrorMessage(const std::string& title, const std::string& text);
 
+// A second start asks the running game to bring its window to the front with SIGUSR1. The game
+// installs the handler before it takes its data folder, so any process that holds the folder
+// takes the signal; the event pump raises the window at its next pass.
+void InstallRaiseRequestHandler();
+bool TakeRaiseRequest();
+
 class Window {
  public:
   // Null with the reason in `error` when SDL's video, the window or a renderer cannot be had.

@@ -51,7 +51,7 @@ struct SoundingGame {
     bridge::Sdk::Reset();
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
-    services = StartShell(*world, ShellStart{dir.path, "", false, {}});
+    services = StartShell(*world, ShellStart{dir.path, "", false, {}, {}});
     world->LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;

@@ -1,8 +1,10 @@
-// The window as a desktop program: its first size fits the screen's usable area, and F11 or
-// Alt+Enter switch full screen and keep the choice in the settings.
+// The window as a desktop program: its first size fits the screen's usable area, F11 or
+// Alt+Enter switch full screen and keep the choice in the settings, and a second start's
+// request to raise the window is taken.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -69,4 +71,13 @@ TEST(WindowFullscreenTest, F11AndAltEnterToggleAndAreKeptInTheSettings) {
   // Enter alone is the UI's key, not the window's.
   press(SDLK_RETURN, KMOD_NONE);
   EXPECT_FALSE(window->Fullscreen());
+}
+
+TEST(RaiseRequestTest, ASecondStartsSignalIsTakenOnce) {
+  InstallRaiseRequestHandler();
+  EXPECT_FALSE(TakeRaiseRequest());
+  // What a second start sends to the game that holds the data folder: taken, not fatal.
+  ASSERT_EQ(::raise(SIGUSR1), 0);
+  EXPECT_TRUE(TakeRaiseRequest());
+  EXPECT_FALSE(TakeRaiseRequest());
 }
