@@ -25,6 +25,7 @@
 #include "game/game_hub.h"
 #include "game/ui_manager.h"
 #include "platform/ui/widgets.h"
+#include "progression/shop_manager.h"
 
 namespace dd::app {
 
@@ -128,6 +129,18 @@ void AddButton(platform::World& world, const char* name, const char* caption, co
 
 }  // namespace
 
+void ConnectBootRequests() {
+  // The payment client is made by the player object's component as the bootstrap object's
+  // start-up runs, before these are asked.
+  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
+    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
+    else if (done) done();
+  };
+  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
+    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
+  };
+}
+
 void ConnectCommerce(platform::World& world, const ShellServices& services) {
   WebPayManager& pay = WebPayManager::Instance(world);
   pay.SetStore(&world.settings());
@@ -173,13 +186,13 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     if (auto* p = WebPayManager::Instance()) p->LoadBalanceAfterSignIn(std::move(done));
     else if (done) done(std::nullopt);
   };
-  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
-    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
-  };
-  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
-    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
-  };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
+  // The in-game shop's gem tab sells through the gem shop of the home screen's button: the
+  // hosted pay page in web mode, the store in store mode (the dialog hands its purchases to
+  // whichever the configuration chose).
+  game::ShopManager::SetGemShopOpener([](int) {
+    if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
+  });
 }
 
 void AddCommerceButtons(platform::World& world) {

@@ -160,6 +160,7 @@ ShellServices StartShell(platform::World& world, const ShellStart& start) {
 
   // The bootstrap object runs SPlayer.CheckInit as it wakes and signs the last user in on its
   // first frame, once the game scene (and with it the dialogs' root) exists.
+  ConnectBootRequests();
   platform::GameObject& boot = world.CreateObject("UserLoginObj");
   boot.AddComponent<account::UserLoginObj>();
   ConnectAccountClient(world);
