@@ -8,6 +8,7 @@
 #include "game/miner_debug.h"
 #include "game/numeric.h"
 #include "game/save/db_json.h"
+#include "game/save/save_ranges.h"
 #include "game/save/save_transfer.h"
 #include "game/save/save_warning.h"
 #include "platform/log.h"
@@ -103,15 +104,32 @@ std::unique_ptr<game::DB> DM::Load() {
     if (unusual.size() > 10) list += "; and " + std::to_string(unusual.size() - 10) + " more";
     if (!unusual.empty())
       platform::Logger::Get().Warning("save", "the stored save holds what no game writes (" + list +
-                                                  "); it is played as it is, and the text as it was is kept under \"" +
-                                                  key + "\"");
+                                                  "); the text as it was is kept under \"" + key + "\"");
   } else if (!unusual.empty()) {
     platform::Logger::Get().Warning("save", "the stored save still holds what no game writes (" + unusual.front() +
                                                 (unusual.size() > 1 ? "; and more" : "") +
                                                 "); a copy from when it was first seen is kept");
   }
+  RepairRanges(parsed.db, fresh, text);
   backups_.NoteStored(LastSaveSeconds(store, world().wallClock().UnixSeconds()), SaveSummary::Of(parsed.db));
   return std::make_unique<game::DB>(std::move(parsed.db));
+}
+
+void DM::RepairRanges(game::DB& db, const game::DB& fresh, const std::string& text) {
+  const std::vector<std::string> changed = CheckRanges(db, fresh, /*repair=*/true);
+  if (changed.empty()) return;
+  // One copy of a text is enough: it may have been kept just now for its shape.
+  std::string key;
+  platform::SettingsStore& store = world().settings();
+  for (const std::string& k : store.Keys())
+    if (key.empty() && k.rfind("DB.", 0) == 0 && store.GetString(k) == text) key = k;
+  if (key.empty()) key = KeepBackup(kOutOfRangeBackupPrefix, text);
+  std::string list;
+  for (std::size_t i = 0; i < changed.size() && i < 10; ++i) list += (i ? "; " : "") + changed[i];
+  if (changed.size() > 10) list += "; and " + std::to_string(changed.size() - 10) + " more";
+  platform::Logger::Get().Warning("save", "the stored save holds values no game reaches (" + list +
+                                              "); they were brought into range, and the text as it was is kept under \"" +
+                                              key + "\"");
 }
 
 bool DM::Save() {

@@ -104,11 +104,11 @@ TEST(SaveTransfer, EveryWrongOrDamagedTextIsRefusedAndChangesNothing) {
       {"a member missing", edited([](Json& t) { t["statusDB"].erase("oreTicket"); }), SaveTextFault::Unreadable},
       {"a member of the wrong type", edited([](Json& t) { t["rebornCnt"] = "many"; }), SaveTextFault::Unreadable},
       {"a number out of range", edited([](Json& t) { t["statusDB"]["goldCoin"] = 1'000'000'000'000LL; }), SaveTextFault::Unreadable},
-      {"a negative count", edited([](Json& t) { t["statusDB"]["oreTicket"] = -4; }), SaveTextFault::Unreadable},
+      {"a negative count", edited([](Json& t) { t["statusDB"]["oreTicket"] = -4; }), SaveTextFault::OutOfRange},
       {"an array of another length", edited([](Json& t) { t["stageDB"]["bestFloorArr"] = Json::array({1, 2}); }),
-       SaveTextFault::Unreadable},
-      {"a volume above 1", edited([](Json& t) { t["bgmVolume"] = 3.0; }), SaveTextFault::Unreadable},
-      {"negative rebirths", edited([](Json& t) { t["rebornCnt"] = -1; }), SaveTextFault::Unreadable},
+       SaveTextFault::OutOfRange},
+      {"a volume above 1", edited([](Json& t) { t["bgmVolume"] = 3.0; }), SaveTextFault::OutOfRange},
+      {"negative rebirths", edited([](Json& t) { t["rebornCnt"] = -1; }), SaveTextFault::OutOfRange},
   };
   const auto store = Snapshot(g.store);
   const DB game = *DM::_->DB();
