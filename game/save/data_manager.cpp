@@ -29,6 +29,8 @@ void DM::Awake() {
   _ = this;
   world().DontDestroyOnLoad(gameObject());
   backups_.Load(world().settings());
+  savedAtStart_ = LastSaveSeconds(world().settings(), INT64_MIN);
+  startUnscaled_ = world().Time().unscaledTime;
   db_ = Load();
   if (!db_) Reset();
   StartRoutine(CoAutoSave(), "DM.CoAutoSave");
@@ -132,10 +134,23 @@ void DM::RepairRanges(game::DB& db, const game::DB& fresh, const std::string& te
                                               key + "\"");
 }
 
+std::int64_t DM::LatestSeconds() {
+  std::int64_t t = world().wallClock().UnixSeconds();
+  if (savedAtStart_ != INT64_MIN) {
+    // Whole seconds of real time since the start; a clock set back at launch still moves the
+    // time on from the last save.
+    const double played = std::max(0.0, world().Time().unscaledTime - startUnscaled_);
+    const std::int64_t since = static_cast<std::int64_t>(std::min(played, 1e15));
+    if (savedAtStart_ <= INT64_MAX - since) t = std::max(t, savedAtStart_ + since);
+  }
+  latest_ = std::max(latest_, t);
+  return latest_;
+}
+
 bool DM::Save() {
   if (!db_ || storeErased_) return true;
   platform::SettingsStore& store = world().settings();
-  const std::int64_t now = world().wallClock().UnixSeconds();
+  const std::int64_t now = LatestSeconds();
   // The store keeps ints in 32 bits: the time saturates rather than wraps, and the companion
   // text keeps it whole.
   store.SetInt(kPassedTimeStoreKey, SaturateToInt(now));
@@ -212,7 +227,7 @@ bool DM::ReplaceFromText(const std::string& text, std::string* why, const std::f
     return false;
   }
   platform::SettingsStore& store = world().settings();
-  const std::int64_t now = world().wallClock().UnixSeconds();
+  const std::int64_t now = LatestSeconds();
   if (db_) {
     // The game as it stands becomes the newest backup (the last save before it, when it differs).
     if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);

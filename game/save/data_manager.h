@@ -2,6 +2,7 @@
 // store at start and writes it back as one JSON text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,12 @@ class DM : public platform::Component {
 
   int SaveCount() const { return saves_; }
 
+  // The latest time the game has seen, Unix seconds: the wall clock, or the last save's time
+  // plus the real time played since it was read, whichever is later; it never goes back. Saves
+  // stamp it as their time, so time away always counts from the latest moment the game knew,
+  // and a clock set back and forth pays nothing twice.
+  std::int64_t LatestSeconds();
+
   // The whole settings store was erased (an account deletion) and the app is about to quit:
   // from now on Save writes nothing, so the old save never comes back.
   void OnStoreErased() { storeErased_ = true; }
@@ -106,6 +113,11 @@ class DM : public platform::Component {
   int saves_ = 0;
   // Real time of the last save of any kind, for the automatic one.
   double lastSaveTime_ = 0.0;
+  // The last save's time as read at start (INT64_MIN when none was stored), the real time it
+  // was read at, and the latest time answered so far.
+  std::int64_t savedAtStart_ = INT64_MIN;
+  double startUnscaled_ = 0.0;
+  std::int64_t latest_ = INT64_MIN;
   int failedSaves_ = 0;
   std::string saveError_;
   std::string shownError_;
