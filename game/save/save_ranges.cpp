@@ -74,11 +74,16 @@ class Checker {
     if (repair_) v = std::isnan(v) ? def : (v < 0.0f ? 0.0f : 1.0f);
   }
   // An array of another length than a new game's: cut, or filled from the new game's entries.
+  // With `keep` false the array is re-created from the new game's instead.
   template <class T>
-  void Length(const std::string& what, std::vector<T>& v, const std::vector<T>& fresh) {
+  void Length(const std::string& what, std::vector<T>& v, const std::vector<T>& fresh, bool keep = true) {
     if (v.size() == fresh.size()) return;
     Note(what + " has " + std::to_string(v.size()) + " entries, a game has " + std::to_string(fresh.size()));
     if (!repair_) return;
+    if (!keep) {
+      v = fresh;
+      return;
+    }
     const std::size_t had = v.size();
     v.resize(fresh.size());
     for (std::size_t i = had; i < fresh.size(); ++i) v[i] = fresh[i];
@@ -183,8 +188,10 @@ std::vector<std::string> CheckRanges(DB& db, const DB& fresh, bool repair) {
   c.AtLeast("skillTreeDB.buffSkillTreeLv", db.skillTreeDB.buffSkillTreeLv, 1);
   c.AtLeast("skillTreeDB.skipSkillTreeLv", db.skillTreeDB.skipSkillTreeLv, 1);
   c.AtLeast("shopDB.fameSupplyTime", db.shopDB.fameSupplyTime, 0);
-  c.Length("shopDB.IsAcceptFameSupplyArr", db.shopDB.IsAcceptFameSupplyArr, fresh.shopDB.IsAcceptFameSupplyArr);
-  c.Length("shopDB.IsAcceptRebornSupplyArr", db.shopDB.IsAcceptRebornSupplyArr, fresh.shopDB.IsAcceptRebornSupplyArr);
+  // The supply claims of another length start over, all open, as the shop's own repair has it.
+  c.Length("shopDB.IsAcceptFameSupplyArr", db.shopDB.IsAcceptFameSupplyArr, fresh.shopDB.IsAcceptFameSupplyArr, false);
+  c.Length("shopDB.IsAcceptRebornSupplyArr", db.shopDB.IsAcceptRebornSupplyArr, fresh.shopDB.IsAcceptRebornSupplyArr,
+           false);
   return std::move(c.lines);
 }
 
