@@ -257,6 +257,7 @@ class World {
   Random& random() const { return *services_.random; }
   WallClock& wallClock() const { return *services_.wallClock; }
   SettingsStore& settings() const { return *services_.settings; }
+  bool HasSettings() const { return services_.settings != nullptr; }
   // May be null: there is no sound output.
   AudioDevice* audio() const { return services_.audio; }
 

@@ -151,7 +151,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   c.layout = layout;
   impl->lock.fd = LockFolder(layout, error);
   if (impl->lock.fd < 0) return nullptr;
-  c.log = std::make_unique<ServiceLog>(layout.Log(), c.options.logToStderr);
+  c.log = std::make_unique<ServiceLog>(c.options.logFile.empty() ? layout.Log() : c.options.logFile, c.options.logToStderr);
   c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
