@@ -23,6 +23,7 @@ ui::Key KeyOf(SDL_Keycode k) {
     case SDLK_DOWN: return ui::Key::Down;
     case SDLK_DELETE: return ui::Key::Delete;
     case SDLK_F9: return ui::Key::F9;
+    case SDLK_SPACE: return ui::Key::Space;
     default: return ui::Key::Other;
   }
 }
@@ -169,6 +170,7 @@ void EventPump::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       ui::Key key = KeyOf(e.key.keysym.sym);
       if (key == ui::Key::Escape && e.key.repeat) break;  // one back per press
+      if (key == ui::Key::Tab && (e.key.keysym.mod & KMOD_SHIFT) != 0) key = ui::Key::BackTab;
       uiRoot->KeyDown(key);
       break;
     }

@@ -53,6 +53,9 @@ struct SoundingGame {
     bridge::SdkTest::Reset();
     services = StartShell(*world, ShellStart{dir.path, "", false, {}, {}});
     world->LoadScene(game::kGameSceneName);
+    // The sounds are made on the device's thread; as the game's scripted runs do, the test
+    // waits for them all before it presses anything.
+    audio.WaitForBackground();
     sdl::WindowOptions w;
     w.offscreen = true;
     std::string error;
