@@ -20,10 +20,12 @@ namespace dd::services {
 
 bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& options, std::string& error);
 
-// --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]
+// --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N] [--log-file FILE]
 // [--fault timeout|5xx|garbage|empty]; --config is read first, the other flags override it.
+// An unknown key of the configuration file stops the start, naming it.
 bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& options, std::string& error);
 
 extern const char* const kUsage;
+extern const char* const kHelp;
 
 }  // namespace dd::services

@@ -10,10 +10,23 @@
 
 int main(int argc, char** argv) {
   using namespace dd::services;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::printf("%s\n%s", kUsage, kHelp);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("deepdelve-services %s\n", DD_SERVICES_VERSION);
+      return 0;
+    }
+  }
+  // A daemon logs to standard error (the service manager keeps it); a file only when asked.
   ServiceOptions options;
   options.logToStderr = true;
+  options.logToFile = false;
   std::string error;
-  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!ParseCommandLine(args, options, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
