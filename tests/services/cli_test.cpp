@@ -76,5 +76,13 @@ TEST(ServiceCliTest, RefusesABadCommandLine) {
   }
 }
 
+TEST(ServiceCliTest, HelpAndVersionAnswerAndExitZero) {
+  for (const char* flag : {"--help", "--version"}) {
+    pid_t pid = Spawn({flag});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 0) << flag;
+  }
+}
+
 }  // namespace
 }  // namespace dd::services::testing
