@@ -7,6 +7,7 @@
 
 #include "services/options.h"
 #include "services/service.h"
+#include "services/store.h"
 
 int main(int argc, char** argv) {
   using namespace dd::services;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::printf("deepdelve-services %s\n", DD_SERVICES_VERSION);
+      std::printf("deepdelve-services %s\n", DD_VERSION);
       return 0;
     }
   }
@@ -26,9 +27,25 @@ int main(int argc, char** argv) {
   options.logToStderr = true;
   options.logToFile = false;
   std::string error;
-  if (!ParseCommandLine(args, options, error)) {
+  CliCommand command;
+  if (!ParseCommandLine(args, options, command, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;
+  }
+  if (command.action == CliAction::Backup) {
+    // The running service keeps serving: the online backup copies a consistent snapshot.
+    auto database = DataLayout{options.dataDir}.Database();
+    if (!std::filesystem::exists(database)) {
+      std::fprintf(stderr, "deepdelve-services: there is no database %s\n", database.c_str());
+      return 1;
+    }
+    auto store = Store::Open(database, Store::OpenOptions{1, false}, error);
+    if (!store || !store->Backup(command.target, error)) {
+      std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "deepdelve-services: the database was copied to %s\n", command.target.c_str());
+    return 0;
   }
   // The signals are taken by sigwait below; the service's threads inherit the mask.
   sigset_t stopSignals;
