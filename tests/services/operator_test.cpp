@@ -11,7 +11,15 @@
 namespace dd::services::testing {
 namespace {
 
-using OperatorTest = ServiceTest;
+// With the limits the service ships with.
+class OperatorTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    auto o = Options();
+    o.limits = LimitRules{};
+    Restart(o);
+  }
+};
 
 TEST_F(OperatorTest, TriesPastALimitAreRefusedWithAMessageAndCounted) {
   SignedIn("limit@example.com");
