@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +80,21 @@ Fixture& Get() {
   return *f;
 }
 
-// Sends the bytes, ends the sending side and reads the answer until the service closes.
-std::string Exchange(int port, const std::string& bytes) {
+// Whether `text` holds a whole answer with a declared length (the service may keep the
+// connection open a little after it).
+bool Complete(const std::string& text) {
+  std::size_t end = text.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::string head = text.substr(0, end);
+  for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t at = head.find("content-length:");
+  if (at == std::string::npos) return false;
+  return text.size() >= end + 4 + std::strtoul(head.c_str() + at + 15, nullptr, 10);
+}
+
+// Sends the bytes and reads the answer until it is whole or the service
+// closes.
+std::string Exchange(int port, const std::string& bytes, bool halfClose = false) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -94,7 +108,8 @@ std::string Exchange(int port, const std::string& bytes) {
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }
-    ::shutdown(fd, SHUT_WR);
+    // Raw bytes may be no whole request: ending the sending side lets the service see the end.
+    if (halfClose) ::shutdown(fd, SHUT_WR);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       pollfd p{fd, POLLIN, 0};
@@ -103,6 +118,7 @@ std::string Exchange(int port, const std::string& bytes) {
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
+      if (Complete(out)) break;
     }
   }
   ::close(fd);
@@ -118,9 +134,13 @@ std::string Post(const std::string& path, const std::string& body,
 
 // A route's answer: HTTP 200 and a JSON object with a code.
 void CheckRouteAnswer(const std::string& answer) {
-  if (answer.rfind("HTTP/1.1 200", 0) != 0) std::abort();
-  auto body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
-  if (!body.is_object() || !body.contains("code") || !body["code"].is_number_integer()) std::abort();
+  std::size_t end = answer.find("\r\n\r\n");
+  auto body = end == std::string::npos ? json() : json::parse(answer.substr(end + 4), nullptr, false);
+  if (answer.rfind("HTTP/1.1 200", 0) != 0 || !body.is_object() || !body.contains("code") ||
+      !body["code"].is_number_integer()) {
+    std::fprintf(stderr, "not a route answer: [%s]\n", answer.substr(0, 400).c_str());
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -133,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int port = f.service->Port();
   switch (data[0] % 3) {
     case 0:
-      Exchange(port, dd::fuzz::Text(data + 1, size - 1));
+      Exchange(port, dd::fuzz::Text(data + 1, size - 1), true);
       break;
     case 1: {
       auto record = json::parse(rest, nullptr, false);
