@@ -146,7 +146,7 @@ struct HttpServer::Impl {
   std::set<Connection*> connections;
   std::unordered_map<std::string, unsigned> perAddress;
   std::atomic<int> exchanges{0};  // requests begun and not yet completed
-  std::atomic<int> inflight{0};   // requests handed to a lane and not yet answered
+  std::atomic<int> inflight{0};   // requests handed to a lane whose worker has not finished
   std::atomic<bool> refusing{false};
 
   std::thread watchdog;
@@ -338,6 +338,9 @@ struct HttpServer::Impl {
       --lane.depth;
       p->answered = true;
       MHD_resume_connection(conn);
+      // Counted down here, not when the answer is queued: a client that hung up meanwhile has
+      // its connection closed without another call of the handler.
+      --inflight;
     });
   }
 
@@ -394,10 +397,7 @@ struct HttpServer::Impl {
       if (!ex->answered) return MHD_YES;  // suspended until a worker has answered
     }
     if (!ex->answered) return MHD_YES;
-    if (ex->dispatched) {
-      ex->dispatched = false;
-      --self->inflight;
-    }
+    ex->dispatched = false;
     return self->Answer(conn, *ex);
   }
 };
@@ -497,7 +497,7 @@ void HttpServer::Stop(std::chrono::milliseconds grace) {
   while (Clock::now() < until && (s.exchanges.load() > 0 || s.inflight.load() > 0))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // Past the grace, new requests are refused; the ones on a worker still finish, since a
-  // suspended connection cannot be closed.
+  // suspended connection cannot be closed. Each has resumed its connection when it is counted.
   s.refusing = true;
   while (s.inflight.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // Answers being written get a moment to leave.
