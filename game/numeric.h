@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace dd::game {
 
@@ -74,6 +75,24 @@ inline int TruncToInt(float v) {
   if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
   if (v < -2147483648.0f) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
+}
+
+// A count as it is shown where the space is one small cell (the bag, the top bars): digits with
+// thousands separators up to 99,999, then a short form with one decimal, cut (never rounded up,
+// so a count never reads more than is held): 123.4K, 123.4M, 1.2B. Negative counts read 0.
+inline std::string CountText(std::int64_t v) {
+  if (v <= 0) return "0";
+  if (v < 100'000) {
+    std::string d = std::to_string(v);
+    if (d.size() > 3) d.insert(d.size() - 3, ",");
+    return d;
+  }
+  const char* unit = "K";
+  std::int64_t scale = 1'000;
+  if (v >= 1'000'000'000) unit = "B", scale = 1'000'000'000;
+  else if (v >= 1'000'000) unit = "M", scale = 1'000'000;
+  const std::int64_t tenths = v / (scale / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + unit;
 }
 
 }  // namespace dd::game
