@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->debug) platform::Logger::Get().SetMinLevel(platform::LogLevel::Debug);
+  // The window's class is the desktop entry's id (so the desktop shows it with its launcher's
+  // icon and name); set while this is the only thread.
+  platform::sdl::SetWindowClassEnvironment(platform::sdl::WindowOptions{}.appId);
 
   // What the game writes (saves, settings, backups, the services' keys and logs) is the
   // player's alone: folders 0700, files 0600.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -102,6 +103,10 @@ void InstallRaiseRequestHandler() {
 }
 
 bool TakeRaiseRequest() { return gRaiseRequested.exchange(false); }
+
+void SetWindowClassEnvironment(const std::string& appId) {
+  if (!appId.empty()) ::setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+}
 
 bool ShowErrorMessage(const std::string& title, const std::string& text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;

@@ -68,6 +68,11 @@ bool ShowErrorMessage(const std::string& title, const std::string& text);
 // installs the handler before it takes its data folder, so any process that holds the folder
 // takes the signal; the event pump raises the window at its next pass.
 void InstallRaiseRequestHandler();
+
+// SDL 2.26 reads the X11 window class from the environment only (SDL_VIDEO_X11_WMCLASS) when
+// its video starts: this sets it to `appId` unless the user set it. Call it at the start of the
+// process, before any other thread runs (the environment is not thread-safe).
+void SetWindowClassEnvironment(const std::string& appId);
 bool TakeRaiseRequest();
 
 class Window {
