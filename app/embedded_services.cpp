@@ -23,8 +23,10 @@ ShellServices StartShellServices(const std::string& configuredUrl, const std::fi
   services::ServiceOptions options;
   options.dataDir = EmbeddedServicesDir(dataDir);
   options.port = 0;
-  // One player: a couple of workers are plenty.
+  // One player: a couple of workers are plenty, and one for the password hashes. Slow or idle
+  // connections never hold them: the server reads whole requests before a worker sees them.
   options.threads = 2;
+  options.hashingThreads = 1;
   if (!logDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(logDir, ec);

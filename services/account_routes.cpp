@@ -256,12 +256,14 @@ void AddAccountRoutes(RouteTable& table, ServiceContext& context) {
   auto bind = [routes](Reply (AccountRoutes::*method)(const json&)) {
     return [routes, method](const json& r) { return ((*routes).*method)(r); };
   };
-  table.Plain(paths::kRegister, bind(&AccountRoutes::Register));
-  table.Plain(paths::kLogin, bind(&AccountRoutes::Login));
-  table.Plain(paths::kVisitorLogin, bind(&AccountRoutes::VisitorLogin));
-  table.Plain(paths::kGetSecureCode, bind(&AccountRoutes::GetSecureCode));
-  table.Plain(paths::kResetPwd, bind(&AccountRoutes::ResetPwd));
-  table.Plain(paths::kRefreshToken, bind(&AccountRoutes::RefreshToken));
+  // The routes that hash a password run on the hashing workers; those that guess or make
+  // something are limited per client address and per account.
+  table.Plain(paths::kRegister, bind(&AccountRoutes::Register), {Lane::Hashing, LimitKind::SignUp, {}});
+  table.Plain(paths::kLogin, bind(&AccountRoutes::Login), {Lane::Hashing, LimitKind::SignIn, {"email", "phone"}});
+  table.Plain(paths::kVisitorLogin, bind(&AccountRoutes::VisitorLogin), {Lane::General, LimitKind::VisitorSignIn, {}});
+  table.Plain(paths::kGetSecureCode, bind(&AccountRoutes::GetSecureCode), {Lane::General, LimitKind::ResetMail, {"email"}});
+  table.Plain(paths::kResetPwd, bind(&AccountRoutes::ResetPwd), {Lane::Hashing, LimitKind::ResetCode, {"email"}});
+  table.Plain(paths::kRefreshToken, bind(&AccountRoutes::RefreshToken), {Lane::General, LimitKind::Refresh, {"user_id"}});
   table.Plain(paths::kLogout, bind(&AccountRoutes::Logout));
   table.Plain(paths::kDeleteAccount, bind(&AccountRoutes::DeleteAccount));
   table.Plain(paths::kGetCoin, bind(&AccountRoutes::GetCoin));

@@ -15,6 +15,8 @@ enum class ResultCode : int {
   AccountExists = 1002205,    // registration with an e-mail or phone already taken
   WrongCredentials = 1002206, // sign-in with an unknown account or a wrong password
   NotSignedIn = 1002207,      // the account has no sign-in that is still valid
+  TooManyAttempts = 1002208,  // a client address or account passed its limit of tries
+  Busy = 1002209,             // the password workers' queue is full
   InvalidInput = 1002400,     // a field is missing, malformed or out of bounds
   BadEnvelope = 1002401,      // an encrypted envelope that fails its checks
   UnknownConfig = 1003400,    // no remote configuration under that key
@@ -36,6 +38,8 @@ constexpr std::string_view MessageOf(ResultCode code) {
     case ResultCode::AccountExists: return "An account with this e-mail or phone already exists";
     case ResultCode::WrongCredentials: return "Wrong e-mail, phone or password";
     case ResultCode::NotSignedIn: return "Please sign in again";
+    case ResultCode::TooManyAttempts: return "Too many attempts. Please wait a few minutes and try again";
+    case ResultCode::Busy: return "The service is busy. Please try again in a minute";
     case ResultCode::InvalidInput: return "Invalid input";
     case ResultCode::BadEnvelope: return "The request could not be read";
     case ResultCode::UnknownConfig: return "No such configuration";

@@ -10,6 +10,7 @@
 #include "services/envelope_keys.h"
 #include "services/mail_hook.h"
 #include "services/payment_data.h"
+#include "services/rate_limits.h"
 #include "services/receipt_signer.h"
 #include "services/sealed_envelope.h"
 #include "services/service.h"
@@ -17,6 +18,8 @@
 #include "services/store.h"
 
 namespace dd::services {
+
+class Metrics;
 
 // The largest gem balance: the client holds it in a 32-bit integer.
 constexpr std::int64_t kMaxGems = 2147483647;
@@ -33,6 +36,9 @@ struct ServiceContext {
   PaymentData payment;
   std::unique_ptr<ReceiptSigner> receipts;
   std::string publicUrl;  // the base of pay page and icon addresses, without a trailing '/'
+  Metrics* metrics = nullptr;  // the service's counters; null in a bare context
+  LimitRules limits;
+  RateLimiter limiter;
 
   std::int64_t NowMillis() const {
     if (options.clock) return options.clock();

@@ -13,8 +13,25 @@ namespace dd::services {
 
 const char* const kUsage =
     "usage: deepdelve-services --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]\n"
-    "                          [--fault timeout|5xx|garbage|empty]\n"
-    "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n";
+    "                          [--log-file FILE] [--fault timeout|5xx|garbage|empty]\n"
+    "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n"
+    "       deepdelve-services --help | --version\n";
+
+const char* const kHelp =
+    "Serves the game's accounts, wallets and payments over HTTP, with its data in one folder.\n"
+    "\n"
+    "  --port P          the port to listen on (0: any free one, written to <data>/endpoint.json)\n"
+    "  --data-dir D      the data folder (made at first start)\n"
+    "  --bind ADDRESS    the address to listen on (default 127.0.0.1)\n"
+    "  --config FILE     a JSON configuration file (the flags win over it)\n"
+    "  --threads N       general worker threads (0: one per core)\n"
+    "  --log-file FILE   also log to FILE, rotated by size (default: standard error only)\n"
+    "  --fault KIND      answer every request with a fault, for client tests\n"
+    "  --backup FILE     copy the database to FILE through the online backup, then exit\n"
+    "  --help, --version\n"
+    "\n"
+    "GET /healthz answers \"ok\" while the store answers; GET /metrics the counters in the\n"
+    "Prometheus text format. SIGTERM or SIGINT: stop accepting, answer what was asked, exit 0.\n";
 
 namespace {
 
@@ -47,6 +64,28 @@ bool ParseFault(const std::string& text, Fault& out) {
   return true;
 }
 
+// Every key a configuration file may hold: a misspelt one stops the start rather than being
+// silently ignored.
+constexpr const char* kConfigKeys[] = {
+    "bind", "port", "threads", "pbkdf2_iterations", "rsa_bits", "session_lifetime_seconds",
+    "reset_code_lifetime_seconds", "reset_code_attempts", "envelope_window_seconds", "mail_command",
+    "mail_command_timeout_seconds", "payment_data_dir", "catalogue_file", "public_url", "sandbox_product_ids",
+    "log_file", "log_rotate_bytes", "log_keep", "hashing_threads", "hashing_queue", "request_deadline_seconds",
+    "idle_seconds", "max_connections", "max_connections_per_address", "stop_grace_seconds",
+    "address_limit_factor", "mail_retry_seconds", "mail_attempts", "visitor_idle_days", "store_readers"};
+
+bool CheckKeys(const nlohmann::json& j, std::string& error) {
+  for (const auto& [key, value] : j.items()) {
+    bool known = false;
+    for (const char* k : kConfigKeys) known = known || key == k;
+    if (!known) {
+      error = "configuration: unknown key \"" + key + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::string& error) {
@@ -62,6 +101,7 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
     error = "the configuration " + file.string() + " is not a JSON object";
     return false;
   }
+  if (!CheckKeys(j, error)) return false;
   if (auto it = j.find("bind"); it != j.end()) {
     if (!it->is_string() || it->get<std::string>().empty()) {
       error = "configuration: \"bind\" must be an address";
@@ -89,6 +129,34 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
     return false;
   o.mailRetry = std::chrono::milliseconds(mailRetry * 1000);
   o.visitorIdleSeconds = idleDays * 24 * 3600;
+  std::int64_t deadline = o.requestDeadline.count() / 1000, grace = o.stopGrace.count() / 1000;
+  if (!ReadInt(j, "hashing_threads", o.hashingThreads, 0, 1024, error) ||
+      !ReadInt(j, "hashing_queue", o.hashingQueue, 1, 1000000, error) ||
+      !ReadInt(j, "request_deadline_seconds", deadline, 1, 600, error) ||
+      !ReadInt(j, "idle_seconds", o.idleSeconds, 1, 600, error) ||
+      !ReadInt(j, "max_connections", o.maxConnections, 1, 1000000, error) ||
+      !ReadInt(j, "max_connections_per_address", o.maxConnectionsPerAddress, 1, 1000000, error) ||
+      !ReadInt(j, "stop_grace_seconds", grace, 0, 3600, error) ||
+      !ReadInt(j, "log_rotate_bytes", o.logRotateBytes, 0, std::int64_t{1} << 40, error) ||
+      !ReadInt(j, "log_keep", o.logKeep, 1, 100, error))
+    return false;
+  o.requestDeadline = std::chrono::milliseconds(deadline * 1000);
+  o.stopGrace = std::chrono::milliseconds(grace * 1000);
+  if (auto it = j.find("address_limit_factor"); it != j.end()) {
+    if (!it->is_number() || it->get<double>() < 1 || it->get<double>() > 1e6) {
+      error = "configuration: \"address_limit_factor\" must be a number from 1 to 1000000";
+      return false;
+    }
+    o.limits.ScaleAddressRules(it->get<double>());
+  }
+  if (auto it = j.find("log_file"); it != j.end()) {
+    if (!it->is_string() || it->get<std::string>().empty()) {
+      error = "configuration: \"log_file\" must be a path";
+      return false;
+    }
+    o.logToFile = true;
+    o.logFile = it->get<std::string>();
+  }
   o.envelopeWindowMillis = windowSeconds * 1000;
   o.mailCommandTimeout = std::chrono::milliseconds(mailTimeout * 1000);
   for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile}}) {
@@ -159,7 +227,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a != "--port" && a != "--data-dir" && a != "--bind" && a != "--config" && a != "--threads" && a != "--fault" &&
-        a != "--backup") {
+        a != "--backup" && a != "--log-file") {
       error = "unknown argument " + a;
       return false;
     }
@@ -172,6 +240,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
   if (auto it = flags.find("--config"); it != flags.end() && !ApplyConfigFile(it->second, o, error)) return false;
   if (auto it = flags.find("--data-dir"); it != flags.end()) o.dataDir = it->second;
   if (auto it = flags.find("--bind"); it != flags.end()) o.bindAddress = it->second;
+  if (auto it = flags.find("--log-file"); it != flags.end()) {
+    o.logToFile = true;
+    o.logFile = it->second;
+  }
   std::int64_t n = 0;
   if (auto it = flags.find("--port"); it != flags.end()) {
     if (!ParseNumber(it->second, 0, 65535, n)) {

@@ -21,8 +21,9 @@ namespace dd::services {
 
 bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& options, std::string& error);
 
-// --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]
+// --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N] [--log-file FILE]
 // [--fault timeout|5xx|garbage|empty]; --config is read first, the other flags override it.
+// An unknown key of the configuration file stops the start, naming it.
 bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& options, std::string& error);
 
 // What the program is asked to do: serve, or copy the database of the data folder to a file
@@ -36,5 +37,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& opti
                       std::string& error);
 
 extern const char* const kUsage;
+extern const char* const kHelp;
 
 }  // namespace dd::services

@@ -9,7 +9,6 @@
 // The token is random and stored only as its digest; an order id alone opens nothing. The
 // page is self-contained (inline style, no scripts, no outside resources) and says plainly
 // that no real money moves. The log gets method, route with the order id, status and length.
-#include <httplib.h>
 
 #include <chrono>
 #include <fstream>
@@ -114,11 +113,11 @@ std::string MissingPage() {
               "game.</p>");
 }
 
-void SetPageHeaders(httplib::Response& res) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Content-Security-Policy",
+void SetPageHeaders(HttpResponse& res) {
+  res.SetHeader("Cache-Control", "no-store");
+  res.SetHeader("Referrer-Policy", "no-referrer");
+  res.SetHeader("X-Content-Type-Options", "nosniff");
+  res.SetHeader("Content-Security-Policy",
                  "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
                  "frame-ancestors 'none'");
 }
@@ -135,54 +134,54 @@ class PayPage {
  public:
   explicit PayPage(ServiceContext& c) : c_(c) {}
 
-  void Show(const httplib::Request& req, httplib::Response& res) {
+  void Show(const HttpRequest& req, HttpResponse& res) {
     auto start = std::chrono::steady_clock::now();
     std::string id = req.matches[1];
     auto order = Open(id, TokenOf(req.matches[2]));
     SetPageHeaders(res);
     if (!order) {
       res.status = 404;
-      res.set_content(MissingPage(), "text/html; charset=utf-8");
+      res.SetContent(MissingPage(), "text/html; charset=utf-8");
     } else {
       res.status = 200;
-      bool inApp = req.get_param_value("uniwebview") == "1";
-      res.set_content(OrderPage(*order, TokenOf(req.matches[2]), inApp), "text/html; charset=utf-8");
+      bool inApp = req.Param("uniwebview") == "1";
+      res.SetContent(OrderPage(*order, TokenOf(req.matches[2]), inApp), "text/html; charset=utf-8");
     }
     Log("GET", id, res, start);
   }
 
-  void Settle(const httplib::Request& req, httplib::Response& res) {
+  void Settle(const HttpRequest& req, HttpResponse& res) {
     auto start = std::chrono::steady_clock::now();
     std::string id = req.matches[1];
-    std::string token = req.get_param_value("token");
-    std::string action = req.get_param_value("action");
+    std::string token = req.Param("token");
+    std::string action = req.Param("action");
     SetPageHeaders(res);
     auto order = Open(id, token);
     if (!order) {
       res.status = 404;
-      res.set_content(MissingPage(), "text/html; charset=utf-8");
+      res.SetContent(MissingPage(), "text/html; charset=utf-8");
     } else if (action != "pay" && action != "cancel") {
       res.status = 400;
-      res.set_content(Page("Unknown action", "<h1>Unknown action</h1><p>Use the buttons of the payment page.</p>"),
+      res.SetContent(Page("Unknown action", "<h1>Unknown action</h1><p>Use the buttons of the payment page.</p>"),
                       "text/html; charset=utf-8");
     } else {
       try {
         c_.store->SettleOrder(id, action == "pay" ? OrderStatus::Paid : OrderStatus::Failed);
         // After the post, the page again: a reload shows the state instead of posting twice.
         res.status = 303;
-        res.set_header("Location", id + "/" + token);
-        res.set_content("", "text/plain");
+        res.SetHeader("Location", id + "/" + token);
+        res.SetContent("", "text/plain");
       } catch (const std::exception& e) {
         c_.log->Warning(std::string(paths::kPayPage) + id + " failed: " + e.what());
         res.status = 500;
-        res.set_content(Page("Payment failed", "<h1>Something went wrong</h1><p>Please try again.</p>"),
+        res.SetContent(Page("Payment failed", "<h1>Something went wrong</h1><p>Please try again.</p>"),
                         "text/html; charset=utf-8");
       }
     }
     Log("POST", id, res, start);
   }
 
-  void Icon(const httplib::Request& req, httplib::Response& res) {
+  void Icon(const HttpRequest& req, HttpResponse& res) {
     auto start = std::chrono::steady_clock::now();
     std::string name = req.matches[1];
     auto file = c_.payment.IconFile(name);
@@ -190,11 +189,11 @@ class PayPage {
     std::string png = file.empty() ? std::string() : ReadFile(file, ok);
     if (!ok) {
       res.status = 404;
-      res.set_content("no such icon", "text/plain");
+      res.SetContent("no such icon", "text/plain");
     } else {
       res.status = 200;
-      res.set_header("Cache-Control", "public, max-age=86400");
-      res.set_content(std::move(png), "image/png");
+      res.SetHeader("Cache-Control", "public, max-age=86400");
+      res.SetContent(std::move(png), "image/png");
     }
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     c_.log->Info("GET " + std::string(paths::kPayIcon) + name + ".png status " + std::to_string(res.status) + " " +
@@ -217,7 +216,7 @@ class PayPage {
   }
 
   // The token is left out: it opens the page.
-  void Log(const char* method, const std::string& id, const httplib::Response& res,
+  void Log(const char* method, const std::string& id, const HttpResponse& res,
            std::chrono::steady_clock::time_point start) {
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     c_.log->Info(std::string(method) + " " + paths::kPayPage + id + " status " + std::to_string(res.status) + " " +
@@ -233,12 +232,17 @@ void AddPayPageRoutes(RouteTable& table, ServiceContext& context) {
   auto page = std::make_shared<PayPage>(context);
   auto& server = table.Server();
   const std::string base = paths::kPayPage;
-  server.Get(base + "([A-Za-z0-9_]{1,64})/([^/]+)",
-             [page](const httplib::Request& req, httplib::Response& res) { page->Show(req, res); });
-  server.Post(base + "([A-Za-z0-9_]{1,64})",
-              [page](const httplib::Request& req, httplib::Response& res) { page->Settle(req, res); });
-  server.Get(std::string(paths::kPayIcon) + "([A-Za-z0-9]{1,64})\\.png",
-             [page](const httplib::Request& req, httplib::Response& res) { page->Icon(req, res); });
+  const std::string show = base + "([A-Za-z0-9_]{1,64})/([^/]+)";
+  const std::string settle = base + "([A-Za-z0-9_]{1,64})";
+  const std::string icon = std::string(paths::kPayIcon) + "([A-Za-z0-9]{1,64})\\.png";
+  server.PatternRoute("GET", show, Lane::General, [page](const HttpRequest& req, HttpResponse& res) { page->Show(req, res); });
+  server.PatternRoute("POST", settle, Lane::General,
+                      [page](const HttpRequest& req, HttpResponse& res) { page->Settle(req, res); });
+  server.PatternRoute("GET", icon, Lane::General, [page](const HttpRequest& req, HttpResponse& res) { page->Icon(req, res); });
+  // The metrics name the page without its order ids and tokens.
+  server.SetLabel(show, base);
+  server.SetLabel(settle, base);
+  server.SetLabel(icon, paths::kPayIcon);
 }
 
 }  // namespace dd::services

@@ -227,7 +227,7 @@ class PaymentRoutes {
     if (basic == r.end() || !basic->is_object()) return "";
     auto product = basic->find("product_id");
     if (product == basic->end()) return "";
-    if (product->is_string()) return product->get<std::string>().substr(0, 32);
+    if (product->is_string()) return CutUtf8(product->get<std::string>(), 32);
     if (product->is_number_integer()) return product->dump();
     return "";
   }

@@ -1,9 +1,10 @@
-// Envelope handling and logging around the route handlers.
+// Envelope handling, limits and logging around the route handlers.
 #include "services/routes.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <chrono>
+
+#include "services/metrics.h"
 
 namespace dd::services {
 
@@ -39,46 +40,118 @@ Reply Run(ServiceContext& context, const std::string& path, const Handler& handl
   }
 }
 
+const char* KindName(LimitKind kind) {
+  switch (kind) {
+    case LimitKind::None: return "none";
+    case LimitKind::SignUp: return "sign_up";
+    case LimitKind::SignIn: return "sign_in";
+    case LimitKind::VisitorSignIn: return "visitor_sign_in";
+    case LimitKind::ResetMail: return "reset_mail";
+    case LimitKind::ResetCode: return "reset_code";
+    case LimitKind::Refresh: return "refresh";
+  }
+  return "other";
+}
+
+// The account a limited request tries: the first filled field, in lower case.
+std::string AccountKey(const json& record, const std::vector<std::string>& fields) {
+  for (const auto& f : fields) {
+    auto it = record.find(f);
+    if (it == record.end()) continue;
+    std::string key;
+    if (it->is_string()) key = it->get<std::string>();
+    else if (it->is_number_integer()) key = std::to_string(it->get<std::int64_t>());
+    key.erase(std::remove_if(key.begin(), key.end(), [](unsigned char c) { return std::isspace(c); }), key.end());
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!key.empty()) return f + ":" + key.substr(0, 256);
+  }
+  return "";
+}
+
+// False, counted, when the address or the account has used up its tries.
+bool WithinLimits(ServiceContext& context, const RouteOptions& options, const std::string& address,
+                  const json& record) {
+  if (options.limit == LimitKind::None) return true;
+  std::int64_t now = context.NowMillis();
+  std::string kind = KindName(options.limit);
+  if (!context.limiter.Take(kind + "@" + address, context.limits.For(options.limit, false), now)) {
+    if (context.metrics) context.metrics->Refusal("limit_" + kind + "_address");
+    return false;
+  }
+  std::string account = AccountKey(record, options.accountFields);
+  if (!account.empty() && !context.limiter.Take(kind + "#" + account, context.limits.For(options.limit, true), now)) {
+    if (context.metrics) context.metrics->Refusal("limit_" + kind + "_account");
+    return false;
+  }
+  return true;
+}
+
+std::string Dump(const json& answer) { return answer.dump(); }
+
 }  // namespace
 
-void RouteTable::Plain(const std::string& path, Handler handler) {
-  // The table itself lives only while routes are added: the handlers hold the context.
-  ServiceContext& context = context_;
-  server_.Post(path, [&context, path, handler = std::move(handler)](const httplib::Request& req,
-                                                                    httplib::Response& res) {
-    auto start = std::chrono::steady_clock::now();
-    auto body = json::parse(req.body, nullptr, false);
-    Reply reply;
-    if (!body.is_object() || !body.contains("requestData") || !body["requestData"].is_object())
-      reply = Reply::Error(ResultCode::InvalidInput);
-    else
-      reply = Run(context, path, handler, body["requestData"]);
+std::string PlainAnswer(ServiceContext& context, const std::string& path, Reply& reply) {
+  try {
     json answer = AnswerFields(reply.code, context.NowSeconds());
     answer["data"] = reply.data;
     if (reply.goldCoin) answer["goldCoin"] = *reply.goldCoin;
+    return Dump(answer);
+  } catch (const std::exception& e) {
+    context.log->Warning(path + " failed to write its answer: " + e.what());
+    reply = Reply::Error(ResultCode::InternalError, reply.account);
+    json answer = AnswerFields(reply.code, context.NowSeconds());
+    answer["data"] = nullptr;
+    return Dump(answer);
+  }
+}
+
+void RouteTable::Plain(const std::string& path, Handler handler, RouteOptions options) {
+  // The table itself lives only while routes are added: the handlers hold the context.
+  ServiceContext& context = context_;
+  auto answer = [&context, path](const HttpRequest&, HttpResponse& res, Reply reply,
+                                 std::chrono::steady_clock::time_point start) {
     res.status = 200;
-    res.set_content(answer.dump(), "application/json");
+    res.SetContent(PlainAnswer(context, path, reply), "application/json");
+    res.resultCode = static_cast<int>(reply.code);
     LogLine(context, path, reply, res.body.size(), start);
-  });
+  };
+  auto busy = [answer](const HttpRequest& req, HttpResponse& res) {
+    answer(req, res, Reply::Error(ResultCode::Busy), std::chrono::steady_clock::now());
+  };
+  server_.Route(
+      "POST", path, options.lane,
+      [&context, path, answer, options, handler = std::move(handler)](const HttpRequest& req, HttpResponse& res) {
+        auto start = std::chrono::steady_clock::now();
+        auto body = json::parse(req.body, nullptr, false);
+        Reply reply;
+        if (!body.is_object() || !body.contains("requestData") || !body["requestData"].is_object())
+          reply = Reply::Error(ResultCode::InvalidInput);
+        else if (!WithinLimits(context, options, req.clientAddress, body["requestData"]))
+          reply = Reply::Error(ResultCode::TooManyAttempts);
+        else
+          reply = Run(context, path, handler, body["requestData"]);
+        answer(req, res, std::move(reply), start);
+      },
+      busy);
 }
 
 void RouteTable::Sealed(const std::string& path, Handler handler) {
   // The table itself lives only while routes are added: the handlers hold the context.
   ServiceContext& context = context_;
-  server_.Post(path, [&context, path, handler = std::move(handler)](const httplib::Request& req,
-                                                                    httplib::Response& res) {
+  server_.Route("POST", path, Lane::General, [&context, path, handler = std::move(handler)](const HttpRequest& req,
+                                                                                         HttpResponse& res) {
     auto start = std::chrono::steady_clock::now();
     SealedRequest sealed;
-    if (req.has_param("request_data")) {
-      sealed.ciphertext = req.get_param_value("request_data");
+    if (req.HasParam("request_data")) {
+      sealed.ciphertext = req.Param("request_data");
     } else if (auto body = json::parse(req.body, nullptr, false);
                body.is_object() && body.contains("request_data") && body["request_data"].is_string()) {
       sealed.ciphertext = body["request_data"].get<std::string>();
     }
-    sealed.rsaKey = req.get_header_value("s-encode-rsa");
-    sealed.sign = req.get_header_value("s-encode-sign");
-    sealed.timestamp = req.get_header_value("s-encode-timestamp");
-    sealed.version = req.get_header_value("s-encode-v1");
+    sealed.rsaKey = req.Header("s-encode-rsa");
+    sealed.sign = req.Header("s-encode-sign");
+    sealed.timestamp = req.Header("s-encode-timestamp");
+    sealed.version = req.Header("s-encode-v1");
     std::string why;
     auto parameters =
         OpenSealed(context.keys, sealed, context.NowMillis(), context.options.envelopeWindowMillis, context.replay, why);
@@ -89,20 +162,21 @@ void RouteTable::Sealed(const std::string& path, Handler handler) {
     } else {
       reply = Run(context, path, handler, *parameters);
     }
-    json answer = AnswerFields(reply.code, context.NowSeconds());
-    answer["data"] = "";
-    if (reply.code == ResultCode::Ok) {
-      try {
-        answer["data"] = SealAnswer(context.keys, reply.data.dump());
-      } catch (const std::exception& e) {
-        context.log->Warning(path + " failed: " + e.what());
-        reply = Reply::Error(ResultCode::InternalError, reply.account);
-        answer = AnswerFields(reply.code, context.NowSeconds());
-        answer["data"] = "";
-      }
+    std::string text;
+    try {
+      json answer = AnswerFields(reply.code, context.NowSeconds());
+      answer["data"] = reply.code == ResultCode::Ok ? SealAnswer(context.keys, reply.data.dump()) : "";
+      text = Dump(answer);
+    } catch (const std::exception& e) {
+      context.log->Warning(path + " failed to write its answer: " + e.what());
+      reply = Reply::Error(ResultCode::InternalError, reply.account);
+      json answer = AnswerFields(reply.code, context.NowSeconds());
+      answer["data"] = "";
+      text = Dump(answer);
     }
     res.status = 200;
-    res.set_content(answer.dump(), "application/json");
+    res.SetContent(std::move(text), "application/json");
+    res.resultCode = static_cast<int>(reply.code);
     LogLine(context, path, reply, res.body.size(), start);
   });
 }

@@ -14,10 +14,8 @@
 
 #include "services/codes.h"
 #include "services/context.h"
-
-namespace httplib {
-class Server;
-}
+#include "services/http_server.h"
+#include "services/rate_limits.h"
 
 namespace dd::services {
 
@@ -68,24 +66,36 @@ struct Reply {
 
 using Handler = std::function<Reply(const nlohmann::json& input)>;
 
+// How a route runs: on which worker lane, and under which limit of tries. The limit is taken
+// per client address, and per account from the first of `accountFields` the record fills.
+struct RouteOptions {
+  Lane lane = Lane::General;
+  LimitKind limit = LimitKind::None;
+  std::vector<std::string> accountFields;
+};
+
 class RouteTable {
  public:
-  RouteTable(httplib::Server& server, ServiceContext& context) : server_(server), context_(context) {}
+  RouteTable(HttpServer& server, ServiceContext& context) : server_(server), context_(context) {}
 
   // Plain envelope: {"requestData": record, ...}; answers {"code", "data", "message",
   // "description", "timestamp"} and "goldCoin" when the reply has one.
-  void Plain(const std::string& path, Handler handler);
+  void Plain(const std::string& path, Handler handler, RouteOptions options = {});
   // Encrypted form envelope ("request_data" as a form field or a JSON member, with the four
   // envelope headers); answers {"code", "data": the sealed payload JSON, "message",
   // "description", "timestamp"}.
   void Sealed(const std::string& path, Handler handler);
 
-  httplib::Server& Server() { return server_; }
+  HttpServer& Server() { return server_; }
 
  private:
-  httplib::Server& server_;
+  HttpServer& server_;
   ServiceContext& context_;
 };
+
+// The plain envelope's answer text for a reply (never throws: a reply whose data cannot be
+// written becomes an internal error).
+std::string PlainAnswer(ServiceContext& context, const std::string& path, Reply& reply);
 
 void AddAccountRoutes(RouteTable& table, ServiceContext& context);
 void AddWalletRoutes(RouteTable& table, ServiceContext& context);

@@ -2,10 +2,8 @@
 #include "services/service.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -18,14 +16,17 @@
 #include <thread>
 
 #include "services/context.h"
+#include "services/http_server.h"
+#include "services/metrics.h"
 #include "services/routes.h"
-#include "services/task_queue.h"
 
 namespace dd::services {
 
 namespace {
 
 constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+constexpr const char* kHealthPath = "/healthz";
+constexpr const char* kMetricsPath = "/metrics";
 
 bool IsLoopbackAddress(const std::string& address) {
   in_addr v4{};
@@ -91,8 +92,9 @@ struct FolderLock {
 struct Service::Impl {
   FolderLock lock;  // declared first: released after everything else is closed
   ServiceContext context;
-  httplib::Server server;
-  std::thread thread;
+  Metrics metrics;  // before the server, whose gauges it reads
+  std::unique_ptr<HttpServer> server;
+  bool running = false;
   int port = 0;
 
   std::mutex faultMutex;
@@ -110,30 +112,49 @@ struct Service::Impl {
     return f;
   }
 
-  httplib::Server::HandlerResponse Inject(httplib::Response& res) {
+  bool Inject(const HttpRequest& req, HttpResponse& res) {
+    // The operator's pages answer whatever the clients are being shown.
+    if (req.path == kHealthPath || req.path == kMetricsPath) return false;
     switch (TakeFault()) {
-      case Fault::None: return httplib::Server::HandlerResponse::Unhandled;
+      case Fault::None: return false;
       case Fault::Timeout: {
         std::unique_lock lock(faultMutex);
         faultWake.wait_for(lock, context.options.faultDelay, [this] { return stopping; });
         res.status = 503;
-        res.set_content("late", "text/plain");
+        res.SetContent("late", "text/plain");
         break;
       }
       case Fault::ServerError:
         res.status = 503;
-        res.set_content("Service Unavailable", "text/plain");
+        res.SetContent("Service Unavailable", "text/plain");
         break;
       case Fault::Garbage:
         res.status = 200;
-        res.set_content("<html>\x01\x02 not an answer {", "application/json");
+        res.SetContent("<html>\x01\x02 not an answer {", "application/json");
         break;
       case Fault::EmptyAnswer:
         res.status = 200;
-        res.set_content("", "application/json");
+        res.SetContent("", "application/json");
         break;
     }
-    return httplib::Server::HandlerResponse::Handled;
+    return true;
+  }
+
+  void AddOperatorRoutes() {
+    server->Route("GET", kHealthPath, Lane::General, [this](const HttpRequest&, HttpResponse& res) {
+      // Healthy when the store answers a query.
+      try {
+        context.store->FindById(0);
+        res.SetContent("ok\n", "text/plain");
+      } catch (const std::exception& e) {
+        context.log->Warning(std::string("health check: the store failed: ") + e.what());
+        res.status = 503;
+        res.SetContent("the store does not answer\n", "text/plain");
+      }
+    });
+    server->Route("GET", kMetricsPath, Lane::General, [this](const HttpRequest&, HttpResponse& res) {
+      res.SetContent(metrics.Render(), "text/plain; version=0.0.4; charset=utf-8");
+    });
   }
 };
 
@@ -151,7 +172,9 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   c.layout = layout;
   impl->lock.fd = LockFolder(layout, error);
   if (impl->lock.fd < 0) return nullptr;
-  c.log = std::make_unique<ServiceLog>(c.options.logFile.empty() ? layout.Log() : c.options.logFile, c.options.logToStderr);
+  std::filesystem::path logFile;
+  if (c.options.logToFile) logFile = c.options.logFile.empty() ? layout.Log() : c.options.logFile;
+  c.log = std::make_unique<ServiceLog>(logFile, c.options.logToStderr, c.options.logRotateBytes, c.options.logKeep);
   c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
@@ -192,43 +215,37 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   }
   impl->fault = c.options.fault;
 
-  auto& server = impl->server;
-  unsigned threads = c.options.threads > 0 ? static_cast<unsigned>(c.options.threads)
-                                           : std::max(2u, std::thread::hardware_concurrency());
-  server.new_task_queue = [threads] { return new WarmThreadPool(threads); };
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  server.set_keep_alive_timeout(2);
-  server.set_tcp_nodelay(true);
-  // The library's default shares the port with any later listener (SO_REUSEPORT); a second
-  // service, or another program, must not receive a share of the requests. SO_REUSEADDR alone
-  // still lets a restart bind while old connections linger; close-on-exec keeps the socket
-  // from the mail command.
-  server.set_socket_options([](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    ::fcntl(sock, F_SETFD, FD_CLOEXEC);
-  });
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  HttpLimits limits;
+  limits.maxBodyBytes = kMaxBodyBytes;
+  limits.requestDeadline = c.options.requestDeadline;
+  limits.idleSeconds = c.options.idleSeconds;
+  limits.maxConnections = c.options.maxConnections;
+  limits.maxConnectionsPerAddress = c.options.maxConnectionsPerAddress;
+  limits.generalWorkers = c.options.threads > 0 ? static_cast<unsigned>(c.options.threads) : cores;
+  limits.hashingWorkers = c.options.hashingThreads > 0 ? static_cast<unsigned>(c.options.hashingThreads)
+                                                       : std::max(1u, cores / 2);
+  limits.hashingQueue = c.options.hashingQueue;
+  impl->server = std::make_unique<HttpServer>(limits, impl->metrics);
+  c.metrics = &impl->metrics;
+  c.limits = c.options.limits;
   Impl* raw = impl.get();
-  server.set_pre_routing_handler([raw](const httplib::Request&, httplib::Response& res) { return raw->Inject(res); });
+  impl->metrics.Gauge("deepdelve_limit_keys", "Client addresses and accounts the limits keep a count for.",
+                      [raw] { return static_cast<double>(raw->context.limiter.Keys()); });
+  impl->server->SetPreRouting([raw](const HttpRequest& req, HttpResponse& res) { return raw->Inject(req, res); });
 
-  RouteTable table(server, c);
+  RouteTable table(*impl->server, c);
   AddAccountRoutes(table, c);
   AddWalletRoutes(table, c);
   AddPaymentRoutes(table, c);
   AddPayPageRoutes(table, c);
   AddSandboxStoreRoutes(table, c);
+  impl->AddOperatorRoutes();
 
   const std::string& bind = c.options.bindAddress;
-  impl->port = c.options.port == 0 ? server.bind_to_any_port(bind)
-                                   : (server.bind_to_port(bind, c.options.port) ? c.options.port : -1);
-  if (impl->port <= 0) {
-    error = "cannot listen on " + bind + ":" + std::to_string(c.options.port);
-    return nullptr;
-  }
-  impl->thread = std::thread([raw] { raw->server.listen_after_bind(); });
-  for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!impl->server->Start(bind, c.options.port, error)) return nullptr;
+  impl->port = impl->server->Port();
+  impl->running = true;
 
   std::unique_ptr<Service> service(new Service(std::move(impl)));
   if (c.publicUrl.empty()) c.publicUrl = service->BaseUrl();
@@ -248,15 +265,13 @@ void Service::Stop() {
   std::lock_guard stopLock(impl_->stopMutex);
   {
     std::lock_guard lock(impl_->faultMutex);
-    if (!impl_->thread.joinable()) return;
+    if (!impl_->running) return;
+    impl_->running = false;
     impl_->stopping = true;
   }
   impl_->faultWake.notify_all();
-  impl_->server.stop();
-  if (impl_->thread.joinable()) {
-    impl_->thread.join();
-    impl_->context.log->Info("stopped");
-  }
+  impl_->server->Stop(impl_->context.options.stopGrace);
+  impl_->context.log->Info("stopped");
 }
 
 int Service::Port() const { return impl_->port; }

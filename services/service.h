@@ -1,4 +1,4 @@
-// The account, wallet and payment service: an HTTP server on cpp-httplib with its data in one
+// The account, wallet and payment service: an HTTP server on libmicrohttpd with its data in one
 // SQLite file. It speaks the plain envelope for the account, catalogue and reward routes and the
 // encrypted form envelope for the wallet, the payment configuration and the pay link, serves the
 // hosted pay page and the sandbox store, makes its own RSA key pairs and envelope secrets at
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "services/rate_limits.h"
+
 namespace dd::services {
 
 // Faults the service can inject into every answer, for tests of its clients.
@@ -35,6 +37,20 @@ struct ServiceOptions {
   std::string bindAddress = "127.0.0.1";
   int port = 0;     // 0: an ephemeral port
   int threads = 0;  // worker threads; 0: one per core
+  // Workers that hash passwords (sign-up, sign-in, reset), apart from the others; 0: half the
+  // cores. Beyond `hashingQueue` waiting requests those routes answer "busy".
+  int hashingThreads = 0;
+  std::size_t hashingQueue = 256;
+  // The bounds every client meets: the time from a request's first byte to its whole body, the
+  // idle time of a kept-alive connection, the connections in all and per client address.
+  std::chrono::milliseconds requestDeadline{10000};
+  int idleSeconds = 5;
+  unsigned maxConnections = 4096;
+  unsigned maxConnectionsPerAddress = 256;
+  // How long a stop waits for the requests queued, running or arriving on open connections.
+  std::chrono::milliseconds stopGrace{10000};
+  // The tries per client address and per account of the routes that guess or make something.
+  LimitRules limits;
   int pbkdf2Iterations = 600000;
   int rsaBits = 2048;
   std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
@@ -66,8 +82,12 @@ struct ServiceOptions {
   // Store product ids the sandbox store sells besides those of the catalogue.
   std::vector<std::string> sandboxProductIds;
   bool logToStderr = false;
-  // The log file; empty: services.log in the data folder.
+  // The log file (empty: the data folder's services.log), and whether there is one at all. It is
+  // rotated by size: at `logRotateBytes` it becomes <file>.1 (the older ones .2 .. .logKeep).
+  bool logToFile = true;
   std::filesystem::path logFile;
+  std::uint64_t logRotateBytes = 16ull << 20;
+  int logKeep = 3;
   std::chrono::milliseconds faultDelay{20000};
   Fault fault = Fault::None;
 };

@@ -87,4 +87,12 @@ std::optional<std::int64_t> IntegerField(const nlohmann::json& record, const cha
   return std::nullopt;
 }
 
+std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  // Back over continuation bytes (10xxxxxx) to the start of the character cut through.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace dd::services

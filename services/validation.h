@@ -23,6 +23,9 @@ std::optional<std::int64_t> ParseAccountId(std::string_view text);
 // A device id: at most 128 printable characters.
 bool IsValidDeviceId(std::string_view id);
 
+// At most `maxBytes` of the UTF-8 text, cut before a character that would not fit whole.
+std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+
 // The text of a record field: "" when missing or null, nothing when it is not a text.
 std::optional<std::string> TextField(const nlohmann::json& record, const char* name);
 // An account id given as decimal text or as a JSON integer; nothing when absent or malformed.

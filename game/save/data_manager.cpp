@@ -210,6 +210,11 @@ std::unique_ptr<game::DB> DM::FallBackToBackup(const std::string& why) {
     DbParseResult parsed = ParseDbJson(store.GetString(b.key));
     if (!parsed.ok) continue;
     platform::Logger::Get().Warning("save", why + "; the backup \"" + b.key + "\" is played instead");
+    // The backup's text stays as it is among the backups; the game plays it within range.
+    game::DB fresh;
+    fresh.Init(isPC);
+    for (const std::string& line : CheckRanges(parsed.db, fresh, /*repair=*/true))
+      platform::Logger::Get().Warning("save", "the backup \"" + b.key + "\" held " + line + "; brought into range");
     // The unreadable text is never kept as a backup of its own.
     backups_.NoteStoredUnreadable();
     // The key itself stands in when the string table is missing, so the notice still shows.

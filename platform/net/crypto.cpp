@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace dd::platform::crypto {
@@ -90,6 +91,31 @@ Pkey PrivateKey(const RsaPrivateKey& k) {
   return KeyFromParams(bld.get(), EVP_PKEY_KEYPAIR);
 }
 
+bool SameKey(const RsaPrivateKey& a, const RsaPrivateKey& b) {
+  return a.modulus == b.modulus && a.exponent == b.exponent && a.d == b.d && a.p == b.p && a.q == b.q &&
+         a.dp == b.dp && a.dq == b.dq && a.inverseQ == b.inverseQ;
+}
+
+// The last private key built, kept: a service decrypts every request under the same key, and
+// building it from its numbers costs more than the decryption. A built key is only read, so
+// threads may decrypt with it at once.
+std::shared_ptr<EVP_PKEY> CachedPrivateKey(const RsaPrivateKey& k) {
+  static std::mutex mutex;
+  static RsaPrivateKey cachedKey;
+  static std::shared_ptr<EVP_PKEY> cached;
+  {
+    std::lock_guard lock(mutex);
+    if (cached && SameKey(cachedKey, k)) return cached;
+  }
+  Pkey built = PrivateKey(k);
+  if (!built) return nullptr;
+  std::shared_ptr<EVP_PKEY> shared(built.release(), EVP_PKEY_free);
+  std::lock_guard lock(mutex);
+  cachedKey = k;
+  cached = shared;
+  return shared;
+}
+
 std::optional<Bytes> ReadBn(EVP_PKEY* key, const char* name) {
   BIGNUM* raw = nullptr;
   if (EVP_PKEY_get_bn_param(key, name, &raw) != 1) return std::nullopt;
@@ -139,7 +165,7 @@ std::optional<Bytes> RsaPkcs1Encrypt(const RsaPublicKey& key, const Bytes& data)
 }
 
 std::optional<Bytes> RsaPkcs1Decrypt(const RsaPrivateKey& key, const Bytes& data) {
-  Pkey pkey = PrivateKey(key);
+  std::shared_ptr<EVP_PKEY> pkey = CachedPrivateKey(key);
   if (!pkey) return std::nullopt;
   PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pkey.get(), nullptr));
   if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||

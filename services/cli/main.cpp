@@ -11,16 +11,24 @@
 
 int main(int argc, char** argv) {
   using namespace dd::services;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::printf("%s\n%s", kUsage, kHelp);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("deepdelve-services %s\n", DD_VERSION);
+      return 0;
+    }
+  }
+  // A daemon logs to standard error (the service manager keeps it); a file only when asked.
   ServiceOptions options;
   options.logToStderr = true;
+  options.logToFile = false;
   std::string error;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help") return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
-    if (a == "--version") return std::printf("deepdelve-services %s\n", DD_VERSION) < 0 ? 1 : 0;
-  }
   CliCommand command;
-  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, command, error)) {
+  if (!ParseCommandLine(args, options, command, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;
   }

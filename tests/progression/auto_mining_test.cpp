@@ -115,6 +115,8 @@ TEST(AutoMiningRules, ProductionStopsAtTheCapAndNeverLowers) {
 TEST(AutoMining, OneMinuteFillsTheStorageAndTurnsItRed) {
   DB saved = NewGame();
   saved.stageDB.bestFloorArr[0] = 3;
+  // Floor 3 opens mine 1's blessing; open already, with nothing rolled, it adds no crystals.
+  saved.oreBlessDB.saveDts[0].isUnlock = true;
   SavedWorld g(saved, 0);
   ASSERT_TRUE(g.amm().Ready());
   EXPECT_EQ(g.amm().GetProductionVal(Enum::RSC::ORE1), 300);

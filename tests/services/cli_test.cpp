@@ -46,7 +46,7 @@ int WaitExit(pid_t pid, std::chrono::seconds limit) {
 TEST(ServiceCliTest, ServesAloneAndStopsOnSigterm) {
   TempDir dir;
   auto data = dir.path / "data";
-  pid_t pid = Spawn({"--port", "0", "--data-dir", data.string()});
+  pid_t pid = Spawn({"--port", "0", "--data-dir", data.string(), "--log-file", (dir.path / "services.log").string()});
   ASSERT_GT(pid, 0);
   // The endpoint file appears once the server accepts connections.
   std::string base;
@@ -64,7 +64,9 @@ TEST(ServiceCliTest, ServesAloneAndStopsOnSigterm) {
   EXPECT_EQ(json::parse(answer.body, nullptr, false).value("code", 0), 200);
   ::kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 0);
-  EXPECT_NE(ReadFile(data / "services.log").find("stopped"), std::string::npos);
+  EXPECT_NE(ReadFile(dir.path / "services.log").find("stopped"), std::string::npos);
+  // Without --log-file the daemon writes no file: its log goes to standard error.
+  EXPECT_FALSE(std::filesystem::exists(data / "services.log"));
 }
 
 // The base address from the endpoint file, once the server accepts connections.
@@ -126,6 +128,14 @@ TEST(ServiceCliTest, RefusesABadCommandLine) {
     pid_t pid = Spawn(args);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 2);
+  }
+}
+
+TEST(ServiceCliTest, HelpAndVersionAnswerAndExitZero) {
+  for (const char* flag : {"--help", "--version"}) {
+    pid_t pid = Spawn({flag});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 0) << flag;
   }
 }
 

@@ -60,6 +60,8 @@ class ServiceTest : public ::testing::Test {
     o.threads = 4;
     o.clock = [this] { return now.load(); };
     o.faultDelay = std::chrono::milliseconds(3000);
+    // Every test client shares one address: the per-address limits are tested on their own.
+    o.limits.ScaleAddressRules(100);
     return o;
   }
 
