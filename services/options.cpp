@@ -85,7 +85,7 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
       !ReadInt(j, "mail_retry_seconds", mailRetry, 1, 24 * 3600, error) ||
       !ReadInt(j, "mail_attempts", o.mailAttempts, 1, 100, error) ||
       !ReadInt(j, "visitor_idle_days", idleDays, 1, 100 * 366, error) ||
-      !ReadInt(j, "store_readers", o.storeReaders, 1, 256, error))
+      !ReadInt(j, "store_connections", o.storeConnections, 1, 256, error))
     return false;
   o.mailRetry = std::chrono::milliseconds(mailRetry * 1000);
   o.visitorIdleSeconds = idleDays * 24 * 3600;
@@ -99,6 +99,24 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
       }
       *field = it->get<std::string>();
     }
+  }
+  if (auto it = j.find("store"); it != j.end()) {
+    if (!it->is_string() || (*it != "sqlite" && *it != "postgresql")) {
+      error = "configuration: \"store\" must be \"sqlite\" or \"postgresql\"";
+      return false;
+    }
+    o.postgres = *it == "postgresql";
+  }
+  if (auto it = j.find("postgresql"); it != j.end()) {
+    if (!it->is_string() || it->get<std::string>().empty()) {
+      error = "configuration: \"postgresql\" must be a connection string";
+      return false;
+    }
+    o.postgresConnection = it->get<std::string>();
+  }
+  if (o.postgres && o.postgresConnection.empty()) {
+    error = "configuration: \"store\": \"postgresql\" needs \"postgresql\", the connection string";
+    return false;
   }
   if (auto it = j.find("public_url"); it != j.end()) {
     if (!it->is_string()) {

@@ -8,7 +8,8 @@
 //     "mail_command_timeout_seconds": 10, "payment_data_dir": "/srv/shop",
 //     "catalogue_file": "/srv/shop/catalogue.json", "public_url": "https://pay.example.com",
 //     "sandbox_product_ids": ["test"], "mail_retry_seconds": 30, "mail_attempts": 8,
-//     "visitor_idle_days": 180, "store_readers": 4 }
+//     "visitor_idle_days": 180, "store_connections": 4, "store": "sqlite",
+//     "postgresql": "host=db.internal dbname=deepdelve user=dd" }
 #pragma once
 
 #include <filesystem>

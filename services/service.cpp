@@ -150,7 +150,12 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   impl->lock.fd = LockFolder(layout, error);
   if (impl->lock.fd < 0) return nullptr;
   c.log = std::make_unique<ServiceLog>(layout.Log(), c.options.logToStderr);
-  c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
+  StoreSettings store;
+  store.backend = c.options.postgres ? StoreBackend::Postgres : StoreBackend::Sqlite;
+  store.sqliteFile = layout.Database();
+  store.postgres = c.options.postgresConnection;
+  store.connections = c.options.storeConnections;
+  c.store = OpenStore(store, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
   auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);

@@ -52,8 +52,12 @@ struct ServiceOptions {
   int mailAttempts = 8;
   // Visitor accounts not seen for this long, holding no gems, orders or purchases, are removed.
   std::int64_t visitorIdleSeconds = 180LL * 24 * 3600;
-  // Reader connections of the store beside its writer.
-  int storeReaders = 4;
+  // The store: the SQLite file of the data folder (the default), or a PostgreSQL database
+  // named by a libpq connection string, which any number of service processes may share.
+  // Connections: SQLite readers beside the writer, or the PostgreSQL pool.
+  bool postgres = false;
+  std::string postgresConnection;
+  int storeConnections = 4;
   // Unix milliseconds; empty: the system clock. Tests step their own.
   std::function<std::int64_t()> clock;
   // The shop's data: catalogue.json, guides.json, pay_apps.json and icons/ (empty: the data

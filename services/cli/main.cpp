@@ -7,7 +7,7 @@
 
 #include "services/options.h"
 #include "services/service.h"
-#include "services/store.h"
+#include "services/sqlite_store.h"
 
 int main(int argc, char** argv) {
   using namespace dd::services;
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "deepdelve-services: there is no database %s\n", database.c_str());
       return 1;
     }
-    auto store = Store::Open(database, Store::OpenOptions{1, false}, error);
+    auto store = SqliteStore::Open(database, SqliteStore::OpenOptions{1, false}, error);
     if (!store || !store->Backup(command.target, error)) {
       std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
       return 1;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "services/store.h"
+#include "services/sqlite_store.h"
 #include "tests/services/service_fixture.h"
 
 extern char** environ;
@@ -114,7 +114,7 @@ TEST(ServiceCliTest, TwoProcessesOnOneFolderAndAnOnlineBackup) {
   ::kill(a, SIGTERM);
   EXPECT_EQ(WaitExit(a, std::chrono::seconds(10)), 0);
   std::string error;
-  auto store = Store::Open(copy, error);
+  auto store = SqliteStore::Open(copy, error);
   ASSERT_TRUE(store) << error;
   EXPECT_TRUE(store->FindByEmail("bak@example.com"));
   pid_t none = Spawn({"--backup", copy.string(), "--data-dir", (dir.path / "nothing").string()});
