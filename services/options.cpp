@@ -14,7 +14,9 @@ namespace dd::services {
 const char* const kUsage =
     "usage: deepdelve-services --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]\n"
     "                          [--fault timeout|5xx|garbage|empty]\n"
-    "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n";
+    "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n"
+    "       deepdelve-services --migrate --data-dir D [--config FILE]\n"
+    "       deepdelve-services --init-keys DIR\n";
 
 namespace {
 
@@ -91,7 +93,8 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
   o.visitorIdleSeconds = idleDays * 24 * 3600;
   o.envelopeWindowMillis = windowSeconds * 1000;
   o.mailCommandTimeout = std::chrono::milliseconds(mailTimeout * 1000);
-  for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile}}) {
+  for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile},
+                             std::pair{"key_dir", &o.keyDir}}) {
     if (auto it = j.find(name); it != j.end()) {
       if (!it->is_string() || it->get<std::string>().empty()) {
         error = std::string("configuration: \"") + name + "\" must be a path";
@@ -176,8 +179,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
   std::map<std::string, std::string> flags;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--migrate") {
+      command.action = CliAction::Migrate;
+      continue;
+    }
     if (a != "--port" && a != "--data-dir" && a != "--bind" && a != "--config" && a != "--threads" && a != "--fault" &&
-        a != "--backup") {
+        a != "--backup" && a != "--init-keys" && a != "--key-dir") {
       error = "unknown argument " + a;
       return false;
     }
@@ -209,9 +216,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
     error = "--fault must be timeout, 5xx, garbage, empty or none";
     return false;
   }
+  if (auto it = flags.find("--key-dir"); it != flags.end()) o.keyDir = it->second;
   if (auto it = flags.find("--backup"); it != flags.end()) {
     command.action = CliAction::Backup;
     command.target = it->second;
+  }
+  if (auto it = flags.find("--init-keys"); it != flags.end()) {
+    command.action = CliAction::InitKeys;
+    command.target = it->second;
+    return true;
   }
   if (o.dataDir.empty()) {
     error = "--data-dir is required";

@@ -140,7 +140,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
     error = "no data folder given";
     return nullptr;
   }
-  DataLayout layout{options.dataDir};
+  DataLayout layout{options.dataDir, options.keyDir};
   if (!MakePrivateDir(layout.dir, error) || !MakePrivateDir(layout.MailOutbox().parent_path(), error)) return nullptr;
 
   auto impl = std::make_unique<Impl>();
@@ -158,7 +158,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   c.store = OpenStore(store, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
-  auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);
+  auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, c.options.makeKeys, error);
   if (!keys) return nullptr;
   c.keys = std::move(*keys);
   c.mail = MakeMailHook(c.options.mailCommand, c.options.mailCommandTimeout, layout.MailOutbox(), *c.log);
@@ -171,7 +171,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   auto payment = PaymentData::Load(c.options.paymentDataDir, c.options.catalogueFile, error);
   if (!payment) return nullptr;
   c.payment = std::move(*payment);
-  c.receipts = ReceiptSigner::LoadOrCreate(layout, c.options.rsaBits, error);
+  c.receipts = ReceiptSigner::LoadOrCreate(layout, c.options.rsaBits, c.options.makeKeys, error);
   if (!c.receipts) return nullptr;
   if (!c.options.publicUrl.empty()) {
     auto url = CheckPublicUrl(c.options.publicUrl);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "services/key_setup.h"
 #include "services/options.h"
 #include "services/service.h"
 #include "services/sqlite_store.h"
@@ -13,15 +14,39 @@ int main(int argc, char** argv) {
   using namespace dd::services;
   ServiceOptions options;
   options.logToStderr = true;
+  // A deployed process reads the keys made once by --init-keys; it never makes its own.
+  options.makeKeys = false;
   std::string error;
   CliCommand command;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, command, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
+  if (command.action == CliAction::InitKeys) {
+    if (!InitKeys(command.target, options.rsaBits, error)) {
+      std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "deepdelve-services: keys made in %s; copy envelope.json to the clients\n",
+                 command.target.c_str());
+    return 0;
+  }
+  if (command.action == CliAction::Migrate) {
+    StoreSettings settings;
+    settings.backend = options.postgres ? StoreBackend::Postgres : StoreBackend::Sqlite;
+    settings.sqliteFile = DataLayout{options.dataDir, {}}.Database();
+    settings.postgres = options.postgresConnection;
+    settings.connections = 1;
+    if (!OpenStore(settings, error)) {
+      std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "deepdelve-services: the store's schema is up to date\n");
+    return 0;
+  }
   if (command.action == CliAction::Backup) {
     // The running service keeps serving: the online backup copies a consistent snapshot.
-    auto database = DataLayout{options.dataDir}.Database();
+    auto database = DataLayout{options.dataDir, {}}.Database();
     if (!std::filesystem::exists(database)) {
       std::fprintf(stderr, "deepdelve-services: there is no database %s\n", database.c_str());
       return 1;
