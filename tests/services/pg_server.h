@@ -62,19 +62,7 @@ class PgServer {
   }
   int Port() const { return port_; }
 
- private:
-  PgServer() = default;
-
-  static std::string BinDir() {
-    std::error_code ec;
-    std::vector<std::filesystem::path> found;
-    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
-      if (std::filesystem::exists(e.path() / "bin" / "initdb")) found.push_back(e.path() / "bin");
-    if (found.empty()) return "";
-    std::sort(found.begin(), found.end());
-    return found.back().string();
-  }
-
+  // A loopback port free at the time of the call.
   static int FreePort() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -87,6 +75,19 @@ class PgServer {
       port = ntohs(a.sin_port);
     ::close(s);
     return port;
+  }
+
+ private:
+  PgServer() = default;
+
+  static std::string BinDir() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
+      if (std::filesystem::exists(e.path() / "bin" / "initdb")) found.push_back(e.path() / "bin");
+    if (found.empty()) return "";
+    std::sort(found.begin(), found.end());
+    return found.back().string();
   }
 
   // Runs the program (as `user_` when set) and waits; its exit status.

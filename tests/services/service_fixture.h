@@ -89,7 +89,9 @@ class ServiceTest : public ::testing::Test {
     ASSERT_EQ(account::net::EnvelopeSettings::Install(envelope), "");
   }
 
-  std::string Url(const char* path) const { return service->BaseUrl() + path; }
+  // The address requests go to: the service's, or another's (a load balancer) when set.
+  std::string Base() const { return base.empty() ? service->BaseUrl() : base; }
+  std::string Url(const char* path) const { return Base() + path; }
 
   // One plain-envelope request, as the account client sends it; the answer as it reads it.
   Response Plain(const char* path, json record, const std::string& loginId = "", double timeout = 5.0) {
@@ -162,6 +164,7 @@ class ServiceTest : public ::testing::Test {
   account::net::EnvelopeSettings envelope;
   long lastHttpStatus = 0;
   std::string postgres;  // the test's database, when on PostgreSQL
+  std::string base;      // when set, the address of every request instead of the service's
 };
 
 }  // namespace dd::services::testing
