@@ -4,7 +4,7 @@
 // wallet what its orders gave, a replay refused by every other process and the reset code's
 // tries counted across processes.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -14,23 +14,27 @@
 
 #include "tests/services/payment_fixture.h"
 
-extern char** environ;
-
 namespace dd::services::testing {
 namespace {
 
+// Starts a program with its output discarded; it is killed when this process dies, however
+// this process ends (a failed test must not leave servers behind).
 pid_t SpawnQuiet(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
 }
 
 // The code of an answer body, 0 when it is none.
@@ -74,7 +78,7 @@ class ClusterTest : public PaymentTest {
       StartNode(n);
     }
     std::string lb = "global\n  maxconn 512\ndefaults\n  mode http\n  timeout connect 1s\n  timeout client 10s\n"
-                     "  timeout server 10s\n  retries 3\n  option redispatch\n"
+                     "  timeout server 10s\n  retries 3\n  option redispatch\n  option http-server-close\n"
                      "frontend in\n  bind 127.0.0.1:" + std::to_string(lbPort) + "\n  default_backend nodes\n"
                      "backend nodes\n  balance roundrobin\n";
     for (int n = 0; n < kNodes; ++n)
@@ -130,7 +134,7 @@ class ClusterTest : public PaymentTest {
 };
 
 TEST_F(ClusterTest, PaymentsThroughTheBalancerSurviveAKilledNodeAndStayExactlyOnce) {
-  constexpr int kAccounts = 4, kOrders = 4;
+  constexpr int kAccounts = 6, kOrders = 5;
   std::vector<std::string> accounts;
   for (int a = 0; a < kAccounts; ++a) accounts.push_back(SignedIn("c" + std::to_string(a) + "@example.com"));
 
@@ -143,6 +147,7 @@ TEST_F(ClusterTest, PaymentsThroughTheBalancerSurviveAKilledNodeAndStayExactlyOn
           json{{"uuid", "device-" + std::to_string(i % 50)}, {"userId", ""}, {"timeZone", "0"}}, kProductId, "");
       auto answer = platform::HttpClient().Perform(account::net::RequestSender::BuildRequest(Url(paths::kVisitorLogin), data, 5.0));
       if (CodeOf(answer.body) == 200) ++mixed;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
 
