@@ -20,7 +20,6 @@ using namespace prefs_keys;
 namespace {
 
 constexpr const char* kTag = "LoginNetManager";
-constexpr int kCodeSignedOutAtService = 1002207;
 
 platform::Handle<LoginNetManager> gInstance;
 
@@ -303,21 +302,29 @@ void LoginNetManager::AdvanceSlot() {
 }
 
 bool LoginNetManager::SendLogout(Callback<LoginEmpty> onFinish) {
-  if (!isLogin() || status_->isRequesting) return false;
-  auto self = HandleAs<LoginNetManager>();
-  return Start<LoginEmpty>(LoginNetType::Logout, RecordJson(LoginNetBareRequest{}), true,
-                           [self, onFinish = std::move(onFinish)](const Response<LoginEmpty>& r) {
-                             LoginNetManager* m = self.Get();
-                             Response<LoginEmpty> out = r;
-                             // A session the service already ended is as good as ended now.
-                             if (m != nullptr && (r.isSuccess() || r.code == kCodeSignedOutAtService)) {
-                               m->SignOutLocally();
-                               m->AdvanceSlot();
-                               out.code = 200;
-                               out.message.clear();
-                             }
-                             if (onFinish) onFinish(out);
-                           });
+  if (!isLogin()) return false;
+  // The service ends the session when it can be reached; its answer changes nothing here, and
+  // the request waits for no other (a sign-in right after is not refused).
+  auto data = net::PlainEnvelope(RecordJson(LoginNetBareRequest{}), GameConfig::Current().ProductId(), loginId_);
+  StartRoutine(net::RequestSender::DoSendRequest(Url(LoginNetType::Logout), std::move(data),
+                                                 [](std::optional<std::string>) {},
+                                                 std::make_shared<net::RequestStatus>(), false),
+               kTag);
+  return SignOutAndAnswer(std::move(onFinish));
+}
+
+bool LoginNetManager::SendAccountDeletion(Callback<LoginEmpty> onFinish) {
+  if (!isLogin()) return false;
+  return SignOutAndAnswer(std::move(onFinish));
+}
+
+bool LoginNetManager::SignOutAndAnswer(Callback<LoginEmpty> onFinish) {
+  SignOutLocally();
+  AdvanceSlot();
+  Response<LoginEmpty> done;
+  done.code = 200;
+  if (onFinish) onFinish(done);
+  return true;
 }
 
 bool LoginNetManager::SendDeleteAccount(Callback<LoginEmpty> onFinish) {
@@ -355,7 +362,9 @@ void LoginNetManager::LoadGemsAfterSignIn(std::function<void()> then) {
   hooks.loadWallet(*id, [self, then = std::move(then)](std::optional<std::int64_t> gems) {
     LoginNetManager* m = self.Get();
     if (m == nullptr) return;
-    m->SetGems(gems.value_or(0));
+    // Only a count read from the wallet replaces the save's: "none" (a failed load, or an
+    // account changed meanwhile) leaves it alone, so it can never go up as a balance of 0.
+    if (gems) m->SetGems(*gems);
     if (then) then();
   });
 }

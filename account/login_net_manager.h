@@ -120,12 +120,14 @@ class LoginNetManager : public platform::Component {
   bool SendResetPwd(LoginNetSendResetPwd data, Callback<LoginNetBackResetPwd> onFinish);
   // Refused while signed out.
   bool SendRefreshToken(Callback<LoginNetBackRefreshToken> onFinish);
-  // Refused while signed out. Ends the session at the service, then signs out here; when the
-  // service cannot be reached the player stays signed in and is told.
+  // Refused while signed out. Signs out here at once and answers 200 at once; the service is
+  // told to end the session when it can be reached (its answer changes nothing).
   bool SendLogout(Callback<LoginEmpty> onFinish);
   // Refused while signed out. Deletes the account at the service; only a success signs out.
   bool SendDeleteAccount(Callback<LoginEmpty> onFinish);
-  bool SendAccountDeletion(Callback<LoginEmpty> onFinish) { return SendDeleteAccount(std::move(onFinish)); }
+  // Refused while signed out. A local sign-out like SendLogout's; nothing is deleted anywhere
+  // (SendDeleteAccount deletes the account).
+  bool SendAccountDeletion(Callback<LoginEmpty> onFinish);
   // Tops the signed-in account's coins up by `gold`; the answer is not acted upon.
   bool AddGoldHttp(std::int64_t gold);
 
@@ -151,6 +153,7 @@ class LoginNetManager : public platform::Component {
   void OnLoginSuccess(const std::string& id, const std::string& liveUserId);
   void SignOutLocally();
   void AdvanceSlot();
+  bool SignOutAndAnswer(Callback<LoginEmpty> onFinish);
   void SetGems(std::int64_t gems);
   void LoadGemsAfterSignIn(std::function<void()> then);
   void FinishQuietLogin(std::function<void(bool)> cb, bool ok);

@@ -22,6 +22,7 @@
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
 #include "platform/ui/widgets.h"
+#include "progression/shop_manager.h"
 
 namespace dd::app {
 
@@ -103,6 +104,10 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
   btn.style.border = ui::Color{0x5d / 255.f, 0x6e / 255.f, 0x94 / 255.f, 1};
   btn.style.borderWidth = 2;
   btn.style.radius = 18;
+  // The home's shell buttons tap like the game's own buttons.
+  btn.onClick.Add([] {
+    if (game::SoundManager::_ != nullptr) game::SoundManager::_->PlaySfx(game::SoundManager::SFX::Tap1SFX);
+  });
   btn.onClick.Add(std::move(onClick));
   auto& text = ui::CreateWidget<ui::Text>(world, std::string(name) + "Caption", group);
   text.SetText(caption);
@@ -120,6 +125,18 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
 }
 
 }  // namespace
+
+void ConnectBootRequests() {
+  // The payment client is made by the player object's component as the bootstrap object's
+  // start-up runs, before these are asked.
+  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
+    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
+    else if (done) done();
+  };
+  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
+    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
+  };
+}
 
 void ConnectCommerce(platform::World& world, const ShellServices& services) {
   WebPayManager& pay = WebPayManager::Instance(world);
@@ -153,13 +170,13 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     if (auto* p = WebPayManager::Instance()) p->LoadBalanceAfterSignIn(std::move(done));
     else if (done) done(std::nullopt);
   };
-  account::UserLoginObj::requestShopConfig = [](std::function<void()> done) {
-    if (auto* p = WebPayManager::Instance()) p->GetShopConfigData(std::move(done));
-  };
-  account::UserLoginObj::requestGuideOpenData = [](account::GuideConfigKey key) {
-    if (auto* p = WebPayManager::Instance()) p->GetGuideOpenData(static_cast<int>(key));
-  };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
+  // The in-game shop's gem tab sells through the gem shop of the home screen's button: the
+  // hosted pay page in web mode, the store in store mode (the dialog hands its purchases to
+  // whichever the configuration chose).
+  game::ShopManager::SetGemShopOpener([](int) {
+    if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
+  });
 }
 
 void AddCommerceButtons(platform::World& world) {

@@ -10,6 +10,9 @@
 namespace dd::app {
 
 void ConnectCommerce(platform::World& world, const ShellServices& services);
+// What the bootstrap object asks of the payment client as it wakes (the catalogue and the
+// rating-guide switches); set before that object is made.
+void ConnectBootRequests();
 // The home screen's shop and mail buttons (once the game scene exists).
 void AddCommerceButtons(platform::World& world);
 // The gold-coin setter's changes go up to the service as the balance.

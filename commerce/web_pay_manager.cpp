@@ -469,37 +469,59 @@ bool WebPayManager::uploadPending() const {
 }
 
 void WebPayManager::LoadBalanceAfterSignIn(std::function<void(std::optional<std::int64_t>)> done) {
-  balanceLoaded_ = false;
-  if (!IsLogin() || balanceInFlight_) {
+  if (!IsLogin()) {
     if (done) done(std::nullopt);
     return;
   }
-  balanceInFlight_ = true;
-  auto self = HandleAs<WebPayManager>();
   const std::string forUser = LoginId();
-  PayManager::GetGem([self, done, forUser](bool ok, std::optional<std::int64_t> gems) {
+  if (balanceInFlight_ && balanceFor_ == forUser) {
+    // The answer on its way is this account's: it serves this caller too. Answering "none"
+    // here would let a caller take a count that never came from the wallet.
+    balanceWaiters_.push_back(std::move(done));
+    return;
+  }
+  // A load of another account (signed out meanwhile) is left to die: its answer is dropped.
+  balanceLoaded_ = false;
+  balanceInFlight_ = true;
+  balanceFor_ = forUser;
+  balanceWaiters_.clear();
+  balanceWaiters_.push_back(std::move(done));
+  auto self = HandleAs<WebPayManager>();
+  PayManager::GetGem([self, forUser](bool ok, std::optional<std::int64_t> gems) {
     WebPayManager* m = self.Get();
-    if (m == nullptr) return;
+    if (m == nullptr || m->balanceFor_ != forUser || !m->balanceInFlight_) return;
     m->balanceInFlight_ = false;
-    if (m->LoginId() != forUser) return;
+    auto waiters = std::move(m->balanceWaiters_);
+    m->balanceWaiters_.clear();
+    if (m->LoginId() != forUser) {
+      // Signed out (or in as another account) meanwhile: nothing of this answer is applied.
+      for (auto& w : waiters)
+        if (w) w(std::nullopt);
+      return;
+    }
     std::optional<std::int64_t> take;
+    bool fromWallet = false;
     if (ok && gems) {
       m->balanceLoaded_ = true;
+      fromWallet = true;
       take = *gems;
       if (m->uploadPending()) {
         // A change made here never reached the service: it wins, and goes up now.
         json mark = json::parse(m->store_->GetString(kUploadPendingKey), nullptr, false);
         take = mark.value("gems", *gems);
       }
-    } else if (m->hooks.currentGems) {
-      // No stored balance: the save keeps what it has, and the poll asks again.
-      take = m->hooks.currentGems();
     }
+    // A failed load changes nothing: the save keeps its count, nothing is uploaded, and the
+    // poll asks again.
     m->applyingBalance_ = true;
-    if (done) done(take);
-    else if (take && m->hooks.setGems) m->hooks.setGems(*take);
+    bool setHere = false;
+    for (auto& w : waiters) {
+      if (w) w(take);
+      else setHere = true;
+    }
+    if (setHere && take && m->hooks.setGems) m->hooks.setGems(*take);
     m->applyingBalance_ = false;
-    if (!done && take) m->Commit();
+    if (fromWallet) m->Commit();
     if (m->balanceLoaded_ && m->uploadPending()) m->TryUpload();
   });
 }

@@ -143,7 +143,9 @@ class WebPayManager : public platform::Component {
   int skippedTicks() const { return skippedTicks_; }
   bool balanceLoaded() const { return balanceLoaded_; }
   void GetMailHistory(std::function<void(std::vector<PayNetReward>)> callback);
-  // The wallet at sign-in: `done` gets the count the save takes.
+  // The wallet at sign-in: `done` gets the count the save takes. A load for the same account
+  // already on its way is waited for (its answer serves both); none only while signed out or
+  // when the account changed before the answer.
   void LoadBalanceAfterSignIn(std::function<void(std::optional<std::int64_t>)> done);
   // The gold-coin setter's path: a new balance to store on the service.
   void SaveGemNum(std::int64_t num);
@@ -181,6 +183,10 @@ class WebPayManager : public platform::Component {
   std::vector<std::function<void()>> lists_;
   bool pollInFlight_ = false, balanceInFlight_ = false, uploadInFlight_ = false;
   bool balanceLoaded_ = false, applyingBalance_ = false;
+  // The account of the balance load on its way, and who waits for its answer (an empty
+  // function: the poll's own load, which sets the save's count itself).
+  std::string balanceFor_;
+  std::vector<std::function<void(std::optional<std::int64_t>)>> balanceWaiters_;
   int skippedTicks_ = 0;
   std::shared_ptr<account::net::RequestStatus> status_ = std::make_shared<account::net::RequestStatus>();
 };

@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
   // A deployed process reads the keys made once by --init-keys; it never makes its own.
   options.makeKeys = false;
   std::string error;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help") return std::fputs(kUsage, stdout) < 0 ? 1 : 0;
+    if (a == "--version") return std::printf("deepdelve-services %s\n", DD_VERSION) < 0 ? 1 : 0;
+  }
   CliCommand command;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, command, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);

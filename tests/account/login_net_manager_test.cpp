@@ -115,7 +115,7 @@ TEST_F(AccountServiceTest, DeletionNeedsASignInAndReallyDeletes) {
   EXPECT_FALSE(client->SendAccountDeletion([](const Resp&) { FAIL(); }));
   ASSERT_EQ(Register(*client, "cy@example.com", "secret-1").code, 200);
   ASSERT_EQ(Login(*client, "cy@example.com", "secret-1").code, 200);
-  auto del = Await<LoginEmpty>([&](auto cb) { return client->SendAccountDeletion(cb); });
+  auto del = Await<LoginEmpty>([&](auto cb) { return client->SendDeleteAccount(cb); });
   EXPECT_EQ(del.code, 200);
   EXPECT_FALSE(client->isLogin());
   EXPECT_EQ(store.GetInt("user_index"), 2);
@@ -178,18 +178,28 @@ TEST_F(AccountServiceTest, EveryFaultGivesAClearFailureAndLosesNothing) {
     EXPECT_TRUE(del.message.empty());
     EXPECT_TRUE(client->isLogin());
     EXPECT_EQ(client->loginId(), id);
-    service->InjectFault(fault, 1);
-    auto out = Await<LoginEmpty>([&](auto cb) { return client->SendLogout(cb); });
-    EXPECT_EQ(out.code, -1);
-    EXPECT_TRUE(client->isLogin());
-    EXPECT_EQ(RememberedUser::Id(), ParseLoginId(id));
     EXPECT_EQ(RememberedPassword(), "secret-1");
   }
   // The account survived every fault.
   EXPECT_EQ(Await<LoginNetBackRefreshToken>([&](auto cb) { return client->SendRefreshToken(cb); }).code, 200);
+  // A sign-out needs no service: with none reachable it is done here at once.
+  client->SetBaseUrl("http://127.0.0.1:1");
+  auto out = Await<LoginEmpty>([&](auto cb) { return client->SendLogout(cb); });
+  EXPECT_EQ(out.code, 200);
+  EXPECT_FALSE(client->isLogin());
+  EXPECT_FALSE(RememberedUser::Id());
+  EXPECT_FALSE(RememberedPassword());
+  EXPECT_EQ(gems, 0);
+  client->SetBaseUrl(service->BaseUrl());
   service->InjectFault(services::Fault::ServerError, 1);
   EXPECT_EQ(Login(*client, "ed@example.com", "secret-1").code, -1);
   EXPECT_FALSE(client->isLogin());
+  EXPECT_EQ(Login(*client, "ed@example.com", "secret-1").code, 200);
+
+  // A local sign-out is not a deletion: the account signs in again afterwards.
+  EXPECT_EQ(Await<LoginEmpty>([&](auto cb) { return client->SendAccountDeletion(cb); }).code, 200);
+  EXPECT_FALSE(client->isLogin());
+  EXPECT_FALSE(client->SendAccountDeletion([](const Resp&) { FAIL(); }));
   EXPECT_EQ(Login(*client, "ed@example.com", "secret-1").code, 200);
 }
 
@@ -209,6 +219,8 @@ TEST_F(AccountServiceTest, TwoClientsCannotActOnEachOthersAccounts) {
   EXPECT_EQ(other.loginId(), client->loginId());
   // Signing out on one device ends the session the other one shares.
   ASSERT_EQ(Await<LoginEmpty>([&](auto cb) { return other.SendLogout(cb); }).code, 200);
+  // The service hears of it shortly after.
+  ASSERT_TRUE(world.StepUntil([&] { return ReadFile(service->Layout().Log()).find("logout code 200") != std::string::npos; }, 15.0));
   EXPECT_EQ(Await<LoginNetBackRefreshToken>([&](auto cb) { return client->SendRefreshToken(cb); }).code, 1002207);
 }
 
