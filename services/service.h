@@ -81,6 +81,9 @@ struct ServiceOptions {
 
 // Where the service keeps its files.
 struct DataLayout {
+  DataLayout() = default;
+  explicit DataLayout(std::filesystem::path data, std::filesystem::path keys = {})
+      : dir(std::move(data)), keyDir(std::move(keys)) {}
   std::filesystem::path dir;
   // Where the private keys are: the data folder unless configured (every process of a
   // deployment reads the same key files).
