@@ -123,7 +123,7 @@ bool WritePrivateFile(const std::filesystem::path& path, const std::string& text
   return true;
 }
 
-std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBits, std::string& error) {
+std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBits, bool create, std::string& error) {
   std::optional<EnvelopeKeys> keys;
   std::error_code ec;
   if (std::filesystem::exists(layout.ServiceKey(), ec)) {
@@ -140,6 +140,10 @@ std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBi
               " does not hold a working key pair (a value in it is damaged); restore it from a backup";
       return std::nullopt;
     }
+  } else if (!create) {
+    error = "there is no key file " + layout.ServiceKey().string() +
+            "; make the keys once with deepdelve-services --init-keys DIR and give every process the same files";
+    return std::nullopt;
   } else {
     auto rsa = crypto::RsaGenerate(rsaBits);
     if (!rsa) {

@@ -29,9 +29,10 @@ struct EnvelopeKeys {
   std::string ClientSettingsJson() const;
 };
 
-// Reads the key file, or makes the keys and writes it when there is none; then (re)writes the
-// client's settings. Nothing, with the reason, when the file is unreadable or cannot be made.
-std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBits, std::string& error);
+// Reads and proves the key file, or (with `create`) makes the keys and writes it when there is
+// none; then (re)writes the client's settings. Nothing, with the reason, when the file is
+// missing (without `create`), unreadable, fails its proof or cannot be made.
+std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBits, bool create, std::string& error);
 
 // Whether the keys work: a random value wrapped with the public half opens with the private
 // half, and the AES key seals and opens it.

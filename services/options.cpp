@@ -13,8 +13,10 @@ namespace dd::services {
 
 const char* const kUsage =
     "usage: deepdelve-services --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]\n"
-    "                          [--log-file FILE] [--fault timeout|5xx|garbage|empty]\n"
+    "                          [--key-dir DIR] [--log-file FILE] [--fault timeout|5xx|garbage|empty]\n"
     "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n"
+    "       deepdelve-services --migrate --data-dir D [--config FILE]\n"
+    "       deepdelve-services --init-keys DIR\n"
     "       deepdelve-services --help | --version\n";
 
 const char* const kHelp =
@@ -25,9 +27,12 @@ const char* const kHelp =
     "  --bind ADDRESS    the address to listen on (default 127.0.0.1)\n"
     "  --config FILE     a JSON configuration file (the flags win over it)\n"
     "  --threads N       general worker threads (0: one per core)\n"
+    "  --key-dir DIR     the folder of the key files made by --init-keys\n"
     "  --log-file FILE   also log to FILE, rotated by size (default: standard error only)\n"
     "  --fault KIND      answer every request with a fault, for client tests\n"
     "  --backup FILE     copy the database to FILE through the online backup, then exit\n"
+    "  --migrate         bring the store's schema to this version, then exit\n"
+    "  --init-keys DIR   make the deployment's key files in DIR (never over existing ones), then exit\n"
     "  --help, --version\n"
     "\n"
     "GET /healthz answers \"ok\" while the store answers; GET /metrics the counters in the\n"
@@ -72,7 +77,8 @@ constexpr const char* kConfigKeys[] = {
     "mail_command_timeout_seconds", "payment_data_dir", "catalogue_file", "public_url", "sandbox_product_ids",
     "log_file", "log_rotate_bytes", "log_keep", "hashing_threads", "hashing_queue", "request_deadline_seconds",
     "idle_seconds", "max_connections", "max_connections_per_address", "stop_grace_seconds",
-    "address_limit_factor", "mail_retry_seconds", "mail_attempts", "visitor_idle_days", "store_readers"};
+    "address_limit_factor", "mail_retry_seconds", "mail_attempts", "visitor_idle_days",
+    "key_dir", "store", "postgresql", "store_connections"};
 
 bool CheckKeys(const nlohmann::json& j, std::string& error) {
   for (const auto& [key, value] : j.items()) {
@@ -125,7 +131,7 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
       !ReadInt(j, "mail_retry_seconds", mailRetry, 1, 24 * 3600, error) ||
       !ReadInt(j, "mail_attempts", o.mailAttempts, 1, 100, error) ||
       !ReadInt(j, "visitor_idle_days", idleDays, 1, 100 * 366, error) ||
-      !ReadInt(j, "store_readers", o.storeReaders, 1, 256, error))
+      !ReadInt(j, "store_connections", o.storeConnections, 1, 256, error))
     return false;
   o.mailRetry = std::chrono::milliseconds(mailRetry * 1000);
   o.visitorIdleSeconds = idleDays * 24 * 3600;
@@ -159,7 +165,8 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
   }
   o.envelopeWindowMillis = windowSeconds * 1000;
   o.mailCommandTimeout = std::chrono::milliseconds(mailTimeout * 1000);
-  for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile}}) {
+  for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile},
+                             std::pair{"key_dir", &o.keyDir}}) {
     if (auto it = j.find(name); it != j.end()) {
       if (!it->is_string() || it->get<std::string>().empty()) {
         error = std::string("configuration: \"") + name + "\" must be a path";
@@ -167,6 +174,24 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
       }
       *field = it->get<std::string>();
     }
+  }
+  if (auto it = j.find("store"); it != j.end()) {
+    if (!it->is_string() || (*it != "sqlite" && *it != "postgresql")) {
+      error = "configuration: \"store\" must be \"sqlite\" or \"postgresql\"";
+      return false;
+    }
+    o.postgres = *it == "postgresql";
+  }
+  if (auto it = j.find("postgresql"); it != j.end()) {
+    if (!it->is_string() || it->get<std::string>().empty()) {
+      error = "configuration: \"postgresql\" must be a connection string";
+      return false;
+    }
+    o.postgresConnection = it->get<std::string>();
+  }
+  if (o.postgres && o.postgresConnection.empty()) {
+    error = "configuration: \"store\": \"postgresql\" needs \"postgresql\", the connection string";
+    return false;
   }
   if (auto it = j.find("public_url"); it != j.end()) {
     if (!it->is_string()) {
@@ -226,8 +251,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
   std::map<std::string, std::string> flags;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--migrate") {
+      command.action = CliAction::Migrate;
+      continue;
+    }
     if (a != "--port" && a != "--data-dir" && a != "--bind" && a != "--config" && a != "--threads" && a != "--fault" &&
-        a != "--backup" && a != "--log-file") {
+        a != "--backup" && a != "--init-keys" && a != "--key-dir" && a != "--log-file") {
       error = "unknown argument " + a;
       return false;
     }
@@ -263,9 +292,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, C
     error = "--fault must be timeout, 5xx, garbage, empty or none";
     return false;
   }
+  if (auto it = flags.find("--key-dir"); it != flags.end()) o.keyDir = it->second;
   if (auto it = flags.find("--backup"); it != flags.end()) {
     command.action = CliAction::Backup;
     command.target = it->second;
+  }
+  if (auto it = flags.find("--init-keys"); it != flags.end()) {
+    command.action = CliAction::InitKeys;
+    command.target = it->second;
+    return true;
   }
   if (o.dataDir.empty()) {
     error = "--data-dir is required";

@@ -8,7 +8,8 @@
 //     "mail_command_timeout_seconds": 10, "payment_data_dir": "/srv/shop",
 //     "catalogue_file": "/srv/shop/catalogue.json", "public_url": "https://pay.example.com",
 //     "sandbox_product_ids": ["test"], "mail_retry_seconds": 30, "mail_attempts": 8,
-//     "visitor_idle_days": 180, "store_readers": 4 }
+//     "visitor_idle_days": 180, "store_connections": 4, "store": "sqlite",
+//     "postgresql": "host=db.internal dbname=deepdelve user=dd", "key_dir": "/etc/deepdelve/keys" }
 #pragma once
 
 #include <filesystem>
@@ -26,9 +27,10 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& options,
 // An unknown key of the configuration file stops the start, naming it.
 bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& options, std::string& error);
 
-// What the program is asked to do: serve, or copy the database of the data folder to a file
-// (--backup FILE, while a service may be serving from it).
-enum class CliAction : int { Serve = 0, Backup = 1 };
+// What the program is asked to do: serve; copy the SQLite database of the data folder to a
+// file (--backup FILE, while a service may be serving from it); bring the store's schema up to
+// date and stop (--migrate); or make a deployment's keys in a folder (--init-keys DIR).
+enum class CliAction : int { Serve = 0, Backup = 1, Migrate = 2, InitKeys = 3 };
 struct CliCommand {
   CliAction action = CliAction::Serve;
   std::filesystem::path target;

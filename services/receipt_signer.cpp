@@ -71,7 +71,8 @@ std::string ReadText(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const DataLayout& layout, int bits, std::string& error) {
+std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const DataLayout& layout, int bits, bool create,
+                                                           std::string& error) {
   auto key = std::make_unique<Key>();
   std::error_code ec;
   if (std::filesystem::exists(layout.ReceiptKey(), ec)) {
@@ -80,6 +81,10 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const DataLayout& lay
       error = "the receipt key " + layout.ReceiptKey().string() + " is unreadable";
       return nullptr;
     }
+  } else if (!create) {
+    error = "there is no receipt key " + layout.ReceiptKey().string() +
+            "; make the keys once with deepdelve-services --init-keys DIR";
+    return nullptr;
   } else {
     key->pkey = EVP_RSA_gen(static_cast<unsigned>(bits));
     std::string pem = key->pkey ? PrivatePem(key->pkey) : std::string();

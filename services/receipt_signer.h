@@ -21,7 +21,9 @@ class ReceiptSigner {
  public:
   // Reads the key, or makes and writes it when there is none; rewrites the public key file.
   // Nothing, with the reason, when the key file is unreadable or cannot be made.
-  static std::unique_ptr<ReceiptSigner> LoadOrCreate(const DataLayout& layout, int bits, std::string& error);
+  // Without `create`, a missing key file is an error too.
+  static std::unique_ptr<ReceiptSigner> LoadOrCreate(const DataLayout& layout, int bits, bool create,
+                                                     std::string& error);
   ~ReceiptSigner();
   ReceiptSigner(const ReceiptSigner&) = delete;
   ReceiptSigner& operator=(const ReceiptSigner&) = delete;

@@ -163,7 +163,7 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
     error = "no data folder given";
     return nullptr;
   }
-  DataLayout layout{options.dataDir};
+  DataLayout layout{options.dataDir, options.keyDir};
   if (!MakePrivateDir(layout.dir, error) || !MakePrivateDir(layout.MailOutbox().parent_path(), error)) return nullptr;
 
   auto impl = std::make_unique<Impl>();
@@ -175,18 +175,24 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   std::filesystem::path logFile;
   if (c.options.logToFile) logFile = c.options.logFile.empty() ? layout.Log() : c.options.logFile;
   c.log = std::make_unique<ServiceLog>(logFile, c.options.logToStderr, c.options.logRotateBytes, c.options.logKeep);
-  c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
+  StoreSettings store;
+  store.backend = c.options.postgres ? StoreBackend::Postgres : StoreBackend::Sqlite;
+  store.sqliteFile = layout.Database();
+  store.postgres = c.options.postgresConnection;
+  store.connections = c.options.storeConnections;
+  c.store = OpenStore(store, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
   // A new data folder makes two RSA key pairs, the longest part of a first start: the receipt
   // key is made on a thread of its own meanwhile (the future waits for it on every way out).
   const int rsaBits = c.options.rsaBits;
-  auto receipts = std::async(std::launch::async, [layout, rsaBits] {
+  const bool makeKeys = c.options.makeKeys;
+  auto receipts = std::async(std::launch::async, [layout, rsaBits, makeKeys] {
     std::string why;
-    std::unique_ptr<ReceiptSigner> signer = ReceiptSigner::LoadOrCreate(layout, rsaBits, why);
+    std::unique_ptr<ReceiptSigner> signer = ReceiptSigner::LoadOrCreate(layout, rsaBits, makeKeys, why);
     return std::make_pair(std::move(signer), why);
   });
-  auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);
+  auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, c.options.makeKeys, error);
   if (!keys) return nullptr;
   c.keys = std::move(*keys);
   c.mail = MakeMailHook(c.options.mailCommand, c.options.mailCommandTimeout, layout.MailOutbox(), *c.log);

@@ -53,6 +53,11 @@ struct ServiceOptions {
   LimitRules limits;
   int pbkdf2Iterations = 600000;
   int rsaBits = 2048;
+  // The folder of the key files (empty: the data folder), and whether a start that finds none
+  // makes them. The game's embedded services make their own; a deployed process only reads
+  // the keys made once by `deepdelve-services --init-keys DIR`.
+  std::filesystem::path keyDir;
+  bool makeKeys = true;
   std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
   std::int64_t resetCodeLifetimeSeconds = 15 * 60;
   int resetCodeAttempts = 5;
@@ -68,8 +73,12 @@ struct ServiceOptions {
   int mailAttempts = 8;
   // Visitor accounts not seen for this long, holding no gems, orders or purchases, are removed.
   std::int64_t visitorIdleSeconds = 180LL * 24 * 3600;
-  // Reader connections of the store beside its writer.
-  int storeReaders = 4;
+  // The store: the SQLite file of the data folder (the default), or a PostgreSQL database
+  // named by a libpq connection string, which any number of service processes may share.
+  // Connections: SQLite readers beside the writer, or the PostgreSQL pool.
+  bool postgres = false;
+  std::string postgresConnection;
+  int storeConnections = 4;
   // Unix milliseconds; empty: the system clock. Tests step their own.
   std::function<std::int64_t()> clock;
   // The shop's data: catalogue.json, guides.json, pay_apps.json and icons/ (empty: the data
@@ -94,16 +103,23 @@ struct ServiceOptions {
 
 // Where the service keeps its files.
 struct DataLayout {
+  DataLayout() = default;
+  explicit DataLayout(std::filesystem::path data, std::filesystem::path keys = {})
+      : dir(std::move(data)), keyDir(std::move(keys)) {}
   std::filesystem::path dir;
+  // Where the private keys are: the data folder unless configured (every process of a
+  // deployment reads the same key files).
+  std::filesystem::path keyDir;
+  std::filesystem::path KeyDir() const { return keyDir.empty() ? dir : keyDir; }
   std::filesystem::path Database() const { return dir / "services.sqlite"; }
-  std::filesystem::path ServiceKey() const { return dir / "service_key.json"; }
+  std::filesystem::path ServiceKey() const { return KeyDir() / "service_key.json"; }
   std::filesystem::path EnvelopeSettings() const { return dir / "envelope.json"; }
   std::filesystem::path Endpoint() const { return dir / "endpoint.json"; }
   std::filesystem::path MailOutbox() const { return dir / "mail" / "outbox.txt"; }
   std::filesystem::path Log() const { return dir / "services.log"; }
   // Held locked (flock) by the one service process using the folder.
   std::filesystem::path Lock() const { return dir / "services.lock"; }
-  std::filesystem::path ReceiptKey() const { return dir / "receipt_key.pem"; }
+  std::filesystem::path ReceiptKey() const { return KeyDir() / "receipt_key.pem"; }
   std::filesystem::path ReceiptPublicKey() const { return dir / "receipt_public_key.json"; }
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/store.h"
+#include "services/sqlite_store.h"
 
 namespace dd::services {
 
@@ -97,7 +97,7 @@ class SqlTransaction {
 
 // The reader connections of a store: a reader is taken for one call and given back; a call
 // finding none free waits for one.
-class Store::Pool {
+class SqliteStore::Pool {
  public:
   explicit Pool(std::vector<sqlite3*> connections) : all_(connections), free_(std::move(connections)) {}
   ~Pool() {

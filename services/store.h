@@ -1,20 +1,18 @@
-// The service's data in one SQLite file: accounts with their wallet, sign-in sessions and
+// The service's data behind one interface: accounts with their wallet, sign-in sessions and
 // password reset codes, web payment orders and sandbox store purchases, the signatures of
-// accepted envelopes and the mail outbox. One writer connection behind a mutex beside a pool of
-// reader connections (WAL lets them read while the writer writes); every statement binds its
-// values, every write is synced to disk before it returns (synchronous=FULL).
+// accepted envelopes and the mail outbox. Everything several service processes must agree on
+// lives here, and every read-then-write is one statement or one locked transaction, so any
+// number of processes may share one store. Two backends: SQLite (sqlite_store.h, one file, the
+// embedded default) and PostgreSQL (pg_store.h). OpenStore picks one from the settings.
 // Storage failures throw std::runtime_error (the routes answer them as an internal error).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace dd::services {
 
@@ -87,109 +85,100 @@ constexpr std::int64_t kAccountIdEnd = std::int64_t{1} << 53;
 
 class Store {
  public:
-  struct OpenOptions {
-    int readers = 4;  // reader connections beside the writer
-    // Runs the integrity check (PRAGMA quick_check) before serving.
-    bool check = true;
-  };
-  // Opens (or creates) the file, brings its schema to the current version and checks it.
-  static std::unique_ptr<Store> Open(const std::filesystem::path& file, std::string& error);
-  static std::unique_ptr<Store> Open(const std::filesystem::path& file, const OpenOptions& options,
-                                     std::string& error);
-  ~Store();
-  Store(const Store&) = delete;
-  Store& operator=(const Store&) = delete;
+  virtual ~Store() = default;
 
-  std::optional<Account> FindById(std::int64_t id);
-  std::optional<Account> FindByEmail(const std::string& email);
-  std::optional<Account> FindByPhone(const std::string& phone);
-  std::optional<Account> FindVisitorByDevice(const std::string& deviceHash);
+  virtual std::optional<Account> FindById(std::int64_t id) = 0;
+  virtual std::optional<Account> FindByEmail(const std::string& email) = 0;
+  virtual std::optional<Account> FindByPhone(const std::string& phone) = 0;
+  virtual std::optional<Account> FindVisitorByDevice(const std::string& deviceHash) = 0;
 
   // The new account's id; nothing when the e-mail or the phone is taken.
-  std::optional<std::int64_t> CreateRegistered(const std::string& email, const std::string& phone,
-                                               const std::string& passwordHash, std::int64_t now);
-  std::int64_t CreateVisitor(const std::string& deviceHash, std::int64_t now);
+  virtual std::optional<std::int64_t> CreateRegistered(const std::string& email, const std::string& phone,
+                                               const std::string& passwordHash, std::int64_t now) = 0;
+  virtual std::int64_t CreateVisitor(const std::string& deviceHash, std::int64_t now) = 0;
   // Removes visitor accounts last seen before `cutoff` (seconds) that hold no gems, no order
   // and no store purchase; the number removed.
-  int ExpireVisitors(std::int64_t cutoff);
+  virtual int ExpireVisitors(std::int64_t cutoff) = 0;
   // Removes the account with its sessions, reset code and wallet; false when there was none.
-  bool DeleteAccount(std::int64_t id);
+  virtual bool DeleteAccount(std::int64_t id) = 0;
 
   // A new sign-in session (expired ones of the account are dropped, the newest few kept).
-  std::int64_t CreateSession(std::int64_t account, const std::string& tokenHash, std::int64_t expiresAt,
-                             std::int64_t now);
-  bool HasLiveSession(std::int64_t account, std::int64_t now);
+  virtual std::int64_t CreateSession(std::int64_t account, const std::string& tokenHash, std::int64_t expiresAt,
+                             std::int64_t now) = 0;
+  virtual bool HasLiveSession(std::int64_t account, std::int64_t now) = 0;
   // Gives the newest live session a new token and expiry; false when there is none.
-  bool RefreshSession(std::int64_t account, const std::string& tokenHash, std::int64_t expiresAt, std::int64_t now);
-  void EndSessions(std::int64_t account);
+  virtual bool RefreshSession(std::int64_t account, const std::string& tokenHash, std::int64_t expiresAt, std::int64_t now) = 0;
+  virtual void EndSessions(std::int64_t account) = 0;
 
   // Replaces the account's reset code.
-  void PutResetCode(std::int64_t account, const std::string& codeHash, std::int64_t expiresAt);
+  virtual void PutResetCode(std::int64_t account, const std::string& codeHash, std::int64_t expiresAt) = 0;
   // Takes one attempt of the account's code in one conditional statement (so that no more
   // than `maxAttempts` tries are ever compared, however many run at once); when the code
   // matches and is unexpired, sets the new password hash, drops the code and ends the sessions
   // in one transaction. A code that runs out of attempts or time is dropped.
-  ResetOutcome ResetPassword(std::int64_t account, const std::string& codeHash, const std::string& newPasswordHash,
-                             std::int64_t now, int maxAttempts);
+  virtual ResetOutcome ResetPassword(std::int64_t account, const std::string& codeHash, const std::string& newPasswordHash,
+                             std::int64_t now, int maxAttempts) = 0;
 
-  std::optional<std::int64_t> Gems(std::int64_t account);
-  bool SetGems(std::int64_t account, std::int64_t gems);
+  virtual std::optional<std::int64_t> Gems(std::int64_t account) = 0;
+  virtual bool SetGems(std::int64_t account, std::int64_t gems) = 0;
   // Adds `delta` (at least 0), saturating at `max`; the new balance, nothing without account.
-  std::optional<std::int64_t> AddGems(std::int64_t account, std::int64_t delta, std::int64_t max);
+  virtual std::optional<std::int64_t> AddGems(std::int64_t account, std::int64_t delta, std::int64_t max) = 0;
 
   // Orders (order_store.cpp). False when the id is taken.
-  bool CreateOrder(const Order& order);
-  std::optional<Order> FindOrder(const std::string& id);
+  virtual bool CreateOrder(const Order& order) = 0;
+  virtual std::optional<Order> FindOrder(const std::string& id) = 0;
   // Moves a pending order to `to` (paid or failed); a settled order keeps its state. The
   // order's state afterwards, nothing without order.
-  std::optional<OrderStatus> SettleOrder(const std::string& id, OrderStatus to);
+  virtual std::optional<OrderStatus> SettleOrder(const std::string& id, OrderStatus to) = 0;
   // Paid orders of the account not claimed yet, oldest first.
-  std::vector<Order> UnclaimedOrders(std::int64_t account, int limit);
+  virtual std::vector<Order> UnclaimedOrders(std::int64_t account, int limit) = 0;
   // Paid orders of the account, claimed or not, newest first.
-  std::vector<Order> PaidOrders(std::int64_t account, int limit);
+  virtual std::vector<Order> PaidOrders(std::int64_t account, int limit) = 0;
   // In one transaction: refuses the whole claim when an id names no order, another account's
   // order or one that is not paid; otherwise marks the unclaimed ones claimed and adds their
   // gems (item type 1) to the account's wallet, saturating at `maxGems`.
-  ClaimResult Claim(std::int64_t account, const std::vector<std::string>& ids, std::int64_t now,
-                    std::int64_t maxGems);
+  virtual ClaimResult Claim(std::int64_t account, const std::vector<std::string>& ids, std::int64_t now,
+                    std::int64_t maxGems) = 0;
 
   // Sandbox store purchases. False when the id is taken.
-  bool CreatePurchase(const StorePurchase& purchase);
-  std::optional<StorePurchase> FindPurchase(const std::string& transactionId);
+  virtual bool CreatePurchase(const StorePurchase& purchase) = 0;
+  virtual std::optional<StorePurchase> FindPurchase(const std::string& transactionId) = 0;
   // Marks it consumed once; the time it was consumed, nothing without purchase.
-  std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now);
+  virtual std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now) = 0;
 
   // The replay window: true the first time a signature is offered before `expiresAt` (Unix
   // ms); false while an earlier offer of it is unexpired.
-  bool AcceptEnvelope(const std::string& sign, std::int64_t expiresAt, std::int64_t now);
+  virtual bool AcceptEnvelope(const std::string& sign, std::int64_t expiresAt, std::int64_t now) = 0;
   // Drops the signatures whose window has passed; the number dropped.
-  int DropExpiredEnvelopes(std::int64_t now);
+  virtual int DropExpiredEnvelopes(std::int64_t now) = 0;
 
   // The mail outbox. A queued mail is handed out by TakeMail until MailSent removes it; taking
   // it pushes its next try `retryMillis` times 1, 2, 4 ... 64 ahead (so a sender that fails or
   // dies leaves it to be taken again, by any process); mails taken `maxAttempts` times are
   // dropped by TakeMail, their number in `dropped`.
-  void QueueMail(const std::string& sealed, std::int64_t now);
-  std::vector<OutboxMail> TakeMail(std::int64_t now, std::int64_t retryMillis, int maxAttempts, int limit,
-                                   int& dropped);
-  void MailSent(std::int64_t id);
+  virtual void QueueMail(const std::string& sealed, std::int64_t now) = 0;
+  virtual std::vector<OutboxMail> TakeMail(std::int64_t now, std::int64_t retryMillis, int maxAttempts, int limit,
+                                   int& dropped) = 0;
+  virtual void MailSent(std::int64_t id) = 0;
   // The time of the earliest mail due, nothing when the outbox is empty.
-  std::optional<std::int64_t> NextMailDue();
+  virtual std::optional<std::int64_t> NextMailDue() = 0;
 
-  // Copies the database to `file` through SQLite's online backup, pages of a consistent
-  // snapshot while the service keeps serving.
-  bool Backup(const std::filesystem::path& file, std::string& error);
-  // The value of a pragma on the writer connection (for checks of its settings).
-  std::int64_t WriterPragma(const char* name);
-
- private:
-  class Pool;
-  Store(sqlite3* writer, std::unique_ptr<Pool> readers);
-  void Exec(const char* sql);
-
-  sqlite3* db_;  // the writer
-  std::mutex mutex_;
-  std::unique_ptr<Pool> readers_;
+  // Copies the database to `file` as a consistent snapshot while the store serves; false, with
+  // the reason, where the backend leaves backups to its own tools.
+  virtual bool Backup(const std::filesystem::path& file, std::string& error) = 0;
 };
+
+// Which store a service uses.
+enum class StoreBackend : int { Sqlite = 0, Postgres = 1 };
+struct StoreSettings {
+  StoreBackend backend = StoreBackend::Sqlite;
+  std::filesystem::path sqliteFile;  // the SQLite file
+  std::string postgres;              // a libpq connection string
+  int connections = 4;               // the pool: SQLite readers beside the writer, PostgreSQL connections
+  bool check = true;                 // SQLite: PRAGMA quick_check before serving
+};
+// Opens the store, bringing its schema to the current version. Nothing, with the reason, when
+// it cannot.
+std::unique_ptr<Store> OpenStore(const StoreSettings& settings, std::string& error);
 
 }  // namespace dd::services

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "services/key_setup.h"
 #include "services/options.h"
 #include "services/service.h"
-#include "services/store.h"
+#include "services/sqlite_store.h"
 
 int main(int argc, char** argv) {
   using namespace dd::services;
@@ -26,20 +27,44 @@ int main(int argc, char** argv) {
   ServiceOptions options;
   options.logToStderr = true;
   options.logToFile = false;
+  // A deployed process reads the keys made once by --init-keys; it never makes its own.
+  options.makeKeys = false;
   std::string error;
   CliCommand command;
   if (!ParseCommandLine(args, options, command, error)) {
     std::fprintf(stderr, "deepdelve-services: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
+  if (command.action == CliAction::InitKeys) {
+    if (!InitKeys(command.target, options.rsaBits, error)) {
+      std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "deepdelve-services: keys made in %s; copy envelope.json to the clients\n",
+                 command.target.c_str());
+    return 0;
+  }
+  if (command.action == CliAction::Migrate) {
+    StoreSettings settings;
+    settings.backend = options.postgres ? StoreBackend::Postgres : StoreBackend::Sqlite;
+    settings.sqliteFile = DataLayout{options.dataDir, {}}.Database();
+    settings.postgres = options.postgresConnection;
+    settings.connections = 1;
+    if (!OpenStore(settings, error)) {
+      std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "deepdelve-services: the store's schema is up to date\n");
+    return 0;
+  }
   if (command.action == CliAction::Backup) {
     // The running service keeps serving: the online backup copies a consistent snapshot.
-    auto database = DataLayout{options.dataDir}.Database();
+    auto database = DataLayout{options.dataDir, {}}.Database();
     if (!std::filesystem::exists(database)) {
       std::fprintf(stderr, "deepdelve-services: there is no database %s\n", database.c_str());
       return 1;
     }
-    auto store = Store::Open(database, Store::OpenOptions{1, false}, error);
+    auto store = SqliteStore::Open(database, SqliteStore::OpenOptions{1, false}, error);
     if (!store || !store->Backup(command.target, error)) {
       std::fprintf(stderr, "deepdelve-services: %s\n", error.c_str());
       return 1;

@@ -12,7 +12,7 @@
 #include "game/save/db_json.h"
 #include "services/credentials.h"
 #include "services/service.h"
-#include "services/store.h"
+#include "services/sqlite_store.h"
 #include "tests/app/game_process.h"
 
 using namespace dd;
@@ -51,7 +51,7 @@ fs::path ServicesDb(const fs::path& data) {
 std::unique_ptr<services::Store> OpenStore(const fs::path& data) {
   std::string error;
   fs::create_directories(app::EmbeddedServicesDir(data));
-  auto store = services::Store::Open(ServicesDb(data), error);
+  auto store = services::SqliteStore::Open(ServicesDb(data), error);
   EXPECT_TRUE(store) << error;
   return store;
 }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "services/store.h"
+#include "services/sqlite_store.h"
 #include "tests/services/service_fixture.h"
 
 extern char** environ;
@@ -46,7 +46,21 @@ int WaitExit(pid_t pid, std::chrono::seconds limit) {
 TEST(ServiceCliTest, ServesAloneAndStopsOnSigterm) {
   TempDir dir;
   auto data = dir.path / "data";
-  pid_t pid = Spawn({"--port", "0", "--data-dir", data.string(), "--log-file", (dir.path / "services.log").string()});
+  auto keys = dir.path / "keys";
+  // A deployed process never makes keys of its own: without them it stops.
+  EXPECT_EQ(WaitExit(Spawn({"--port", "0", "--data-dir", data.string(), "--key-dir", keys.string()}),
+                     std::chrono::seconds(20)),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(keys / "service_key.json"));
+  ASSERT_EQ(WaitExit(Spawn({"--init-keys", keys.string()}), std::chrono::seconds(60)), 0);
+  for (const char* file : {"service_key.json", "receipt_key.pem", "envelope.json"})
+    EXPECT_TRUE(std::filesystem::exists(keys / file)) << file;
+  std::string made = ReadFile(keys / "service_key.json");
+  EXPECT_EQ(WaitExit(Spawn({"--init-keys", keys.string()}), std::chrono::seconds(60)), 1) << "never overwritten";
+  EXPECT_EQ(ReadFile(keys / "service_key.json"), made);
+  EXPECT_EQ(WaitExit(Spawn({"--migrate", "--data-dir", data.string()}), std::chrono::seconds(20)), 0);
+  pid_t pid = Spawn({"--port", "0", "--data-dir", data.string(), "--key-dir", keys.string(), "--log-file",
+                     (dir.path / "services.log").string()});
   ASSERT_GT(pid, 0);
   // The endpoint file appears once the server accepts connections.
   std::string base;
@@ -67,6 +81,7 @@ TEST(ServiceCliTest, ServesAloneAndStopsOnSigterm) {
   EXPECT_NE(ReadFile(dir.path / "services.log").find("stopped"), std::string::npos);
   // Without --log-file the daemon writes no file: its log goes to standard error.
   EXPECT_FALSE(std::filesystem::exists(data / "services.log"));
+  EXPECT_EQ(ReadFile(data / "envelope.json"), ReadFile(keys / "envelope.json")) << "the clients' copy of the keys";
 }
 
 // The base address from the endpoint file, once the server accepts connections.
@@ -83,7 +98,8 @@ std::string WaitForEndpoint(const std::filesystem::path& data) {
 TEST(ServiceCliTest, TwoProcessesOnOneFolderAndAnOnlineBackup) {
   TempDir dir;
   auto data = dir.path / "data";
-  // Started together on a new folder: one serves, the other stops with the lock's message.
+  ASSERT_EQ(WaitExit(Spawn({"--init-keys", data.string()}), std::chrono::seconds(60)), 0);
+  // Started together on one folder: one serves, the other stops with the lock's message.
   pid_t a = Spawn({"--port", "0", "--data-dir", data.string()});
   pid_t b = Spawn({"--port", "0", "--data-dir", data.string()});
   ASSERT_GT(a, 0);
@@ -116,7 +132,7 @@ TEST(ServiceCliTest, TwoProcessesOnOneFolderAndAnOnlineBackup) {
   ::kill(a, SIGTERM);
   EXPECT_EQ(WaitExit(a, std::chrono::seconds(10)), 0);
   std::string error;
-  auto store = Store::Open(copy, error);
+  auto store = SqliteStore::Open(copy, error);
   ASSERT_TRUE(store) << error;
   EXPECT_TRUE(store->FindByEmail("bak@example.com"));
   pid_t none = Spawn({"--backup", copy.string(), "--data-dir", (dir.path / "nothing").string()});

@@ -53,8 +53,8 @@ class PaymentTest : public ServiceTest {
   PageAddress Address(const json& link) {
     PageAddress a;
     std::string url = link.value("link", "");
-    EXPECT_EQ(url.rfind(service->BaseUrl() + paths::kPayPage, 0), 0u) << url;
-    a.path = url.substr(service->BaseUrl().size());
+    EXPECT_EQ(url.rfind(Base() + paths::kPayPage, 0), 0u) << url;
+    a.path = url.substr(Base().size());
     std::string rest = a.path.substr(std::string(paths::kPayPage).size());
     a.orderId = rest.substr(0, rest.find('/'));
     a.token = rest.substr(rest.find('/') + 1);
@@ -69,7 +69,7 @@ class PaymentTest : public ServiceTest {
   }
 
   httplib::Client Browser() {
-    httplib::Client c("127.0.0.1", service->Port());
+    httplib::Client c(Base());
     c.set_read_timeout(5, 0);
     return c;
   }

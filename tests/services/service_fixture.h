@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "services/service.h"
 #include "services/validation.h"
 #include "tests/bridge/bridge_support.h"
+#include "tests/services/pg_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace dd::services::testing {
@@ -55,6 +57,18 @@ class ServiceTest : public ::testing::Test {
   ServiceOptions Options() {
     ServiceOptions o;
     o.dataDir = dir.path / "data";
+    // DD_TEST_STORE=postgresql runs the suite on a database of a throwaway PostgreSQL server,
+    // one database per test, kept across its restarts.
+    if (const char* store = std::getenv("DD_TEST_STORE"); store && std::string(store) == "postgresql") {
+      if (postgres.empty()) {
+        std::string why;
+        auto* server = PgServer::Shared(&why);
+        EXPECT_TRUE(server) << why;
+        if (server) postgres = server->NewDatabase();
+      }
+      o.postgres = true;
+      o.postgresConnection = postgres;
+    }
     o.pbkdf2Iterations = 1000;
     o.rsaBits = 1024;
     o.threads = 4;
@@ -77,7 +91,9 @@ class ServiceTest : public ::testing::Test {
     ASSERT_EQ(account::net::EnvelopeSettings::Install(envelope), "");
   }
 
-  std::string Url(const char* path) const { return service->BaseUrl() + path; }
+  // The address requests go to: the service's, or another's (a load balancer) when set.
+  std::string Base() const { return base.empty() ? service->BaseUrl() : base; }
+  std::string Url(const char* path) const { return Base() + path; }
 
   // One plain-envelope request, as the account client sends it; the answer as it reads it.
   Response Plain(const char* path, json record, const std::string& loginId = "", double timeout = 5.0) {
@@ -149,6 +165,8 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<Service> service;
   account::net::EnvelopeSettings envelope;
   long lastHttpStatus = 0;
+  std::string postgres;  // the test's database, when on PostgreSQL
+  std::string base;      // when set, the address of every request instead of the service's
 };
 
 }  // namespace dd::services::testing

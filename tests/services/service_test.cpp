@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "services/options.h"
-#include "services/store.h"
+#include "services/sqlite_store.h"
 #include "tests/services/service_fixture.h"
 
 namespace dd::services::testing {

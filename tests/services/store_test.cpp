@@ -1,6 +1,7 @@
-// The service's SQLite store on its own: its settings, concurrent opening, account ids, the
-// reset code's attempts under concurrent tries, the replay window, the mail outbox, idle
-// visitors, the online backup and an old file brought up to date.
+// The service's stores on their own, SQLite and PostgreSQL: account ids, the reset code's
+// attempts and claims under concurrent calls, the replay window across processes, the mail
+// outbox, idle visitors; and the SQLite file's settings, concurrent opening, online backup
+// and an old file brought up to date.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -8,17 +9,19 @@
 #include <thread>
 #include <vector>
 
-#include "services/store.h"
+#include "services/sqlite_store.h"
+#include "tests/services/pg_server.h"
 #include "tests/services/service_fixture.h"
 
 namespace dd::services::testing {
 namespace {
 
-class ServiceStoreTest : public ::testing::Test {
+// The SQLite file's own behaviour.
+class ServiceSqliteStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<Store> Open() {
     std::string error;
-    auto s = Store::Open(file, error);
+    auto s = SqliteStore::Open(file, error);
     EXPECT_TRUE(s) << error;
     return s;
   }
@@ -26,13 +29,39 @@ class ServiceStoreTest : public ::testing::Test {
   std::filesystem::path file = dir.path / "services.sqlite";
 };
 
-TEST_F(ServiceStoreTest, WritesAreSyncedAndManyOpenersWaitForEachOther) {
+// What every backend must hold; run on SQLite and on a real PostgreSQL server.
+class ServiceStoreTest : public ::testing::TestWithParam<StoreBackend> {
+ protected:
+  void SetUp() override {
+    settings.backend = GetParam();
+    settings.sqliteFile = dir.path / "services.sqlite";
+    if (GetParam() == StoreBackend::Postgres) {
+      std::string why;
+      auto* server = PgServer::Shared(&why);
+      ASSERT_TRUE(server) << why;
+      settings.postgres = server->NewDatabase();
+    }
+  }
+  std::unique_ptr<Store> Open() {
+    std::string error;
+    auto s = OpenStore(settings, error);
+    EXPECT_TRUE(s) << error;
+    return s;
+  }
+  TempDir dir;
+  StoreSettings settings;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceStoreTest, ::testing::Values(StoreBackend::Sqlite, StoreBackend::Postgres),
+                         [](const auto& info) { return info.param == StoreBackend::Sqlite ? "Sqlite" : "Postgres"; });
+
+TEST_F(ServiceSqliteStoreTest, WritesAreSyncedAndManyOpenersWaitForEachOther) {
   // Eight openers of a new file at once: none fails with "database is locked".
-  std::vector<std::unique_ptr<Store>> stores(8);
+  std::vector<std::unique_ptr<SqliteStore>> stores(8);
   std::vector<std::string> errors(stores.size());
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < stores.size(); ++i)
-    threads.emplace_back([&, i] { stores[i] = Store::Open(file, errors[i]); });
+    threads.emplace_back([&, i] { stores[i] = SqliteStore::Open(file, errors[i]); });
   for (auto& t : threads) t.join();
   for (std::size_t i = 0; i < stores.size(); ++i) ASSERT_TRUE(stores[i]) << errors[i];
   EXPECT_EQ(stores[0]->WriterPragma("synchronous"), 2) << "FULL";
@@ -40,7 +69,7 @@ TEST_F(ServiceStoreTest, WritesAreSyncedAndManyOpenersWaitForEachOther) {
   EXPECT_EQ(stores[0]->WriterPragma("user_version"), 2);
 }
 
-TEST_F(ServiceStoreTest, AccountIdsAreRandomWithinTheRangeClientsRead) {
+TEST_P(ServiceStoreTest, AccountIdsAreRandomWithinTheRangeClientsRead) {
   auto store = Open();
   std::set<std::int64_t> ids;
   for (int i = 0; i < 200; ++i) {
@@ -57,7 +86,7 @@ TEST_F(ServiceStoreTest, AccountIdsAreRandomWithinTheRangeClientsRead) {
   EXPECT_EQ(neighbours, 0);
 }
 
-TEST_F(ServiceStoreTest, AnOldFileKeepsItsAccountsAndGetsTheNewTables) {
+TEST_F(ServiceSqliteStoreTest, AnOldFileKeepsItsAccountsAndGetsTheNewTables) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -84,7 +113,7 @@ TEST_F(ServiceStoreTest, AnOldFileKeepsItsAccountsAndGetsTheNewTables) {
   EXPECT_FALSE(store->FindById(2));
 }
 
-TEST_F(ServiceStoreTest, ResetCodeAttemptsHoldUnderConcurrentTries) {
+TEST_P(ServiceStoreTest, ResetCodeAttemptsHoldUnderConcurrentTries) {
   auto store = Open();
   auto id = *store->CreateRegistered("r@example.com", "", "old", 1);
   // Four wrong tries leave the fifth for the right code; five wrong ones use the code up.
@@ -114,7 +143,7 @@ TEST_F(ServiceStoreTest, ResetCodeAttemptsHoldUnderConcurrentTries) {
   }
 }
 
-TEST_F(ServiceStoreTest, TheReplayWindowOutlivesTheProcess) {
+TEST_P(ServiceStoreTest, TheReplayWindowOutlivesTheProcess) {
   {
     auto store = Open();
     EXPECT_TRUE(store->AcceptEnvelope("A1", 1000, 10));
@@ -127,7 +156,7 @@ TEST_F(ServiceStoreTest, TheReplayWindowOutlivesTheProcess) {
   EXPECT_EQ(store->DropExpiredEnvelopes(2000), 1);
 }
 
-TEST_F(ServiceStoreTest, OutboxHandsMailOutUntilSentRetriesAndGivesUp) {
+TEST_P(ServiceStoreTest, OutboxHandsMailOutUntilSentRetriesAndGivesUp) {
   auto store = Open();
   store->QueueMail("m1", 100);
   store->QueueMail("m2", 100);
@@ -148,7 +177,7 @@ TEST_F(ServiceStoreTest, OutboxHandsMailOutUntilSentRetriesAndGivesUp) {
   EXPECT_FALSE(store->NextMailDue());
 }
 
-TEST_F(ServiceStoreTest, IdleVisitorsWithoutGemsOrOrdersExpire) {
+TEST_P(ServiceStoreTest, IdleVisitorsWithoutGemsOrOrdersExpire) {
   auto store = Open();
   auto idle = store->CreateVisitor("a", 100);
   auto rich = store->CreateVisitor("b", 100);
@@ -167,7 +196,7 @@ TEST_F(ServiceStoreTest, IdleVisitorsWithoutGemsOrOrdersExpire) {
   for (auto id : {rich, buyer, seen, registered}) EXPECT_TRUE(store->FindById(id));
 }
 
-TEST_F(ServiceStoreTest, BackupCopiesWhileTheStoreServes) {
+TEST_F(ServiceSqliteStoreTest, BackupCopiesWhileTheStoreServes) {
   auto store = Open();
   auto id = *store->CreateRegistered("b@example.com", "", "h", 1);
   store->SetGems(id, 42);
@@ -175,10 +204,72 @@ TEST_F(ServiceStoreTest, BackupCopiesWhileTheStoreServes) {
   std::string error;
   ASSERT_TRUE(store->Backup(copy, error)) << error;
   store->SetGems(id, 43);  // after the copy
-  auto restored = Store::Open(copy, error);
+  auto restored = SqliteStore::Open(copy, error);
   ASSERT_TRUE(restored) << error;
   EXPECT_EQ(restored->Gems(id), 42);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "copy.sqlite.part"));
+}
+
+TEST_P(ServiceStoreTest, ConcurrentClaimsGrantEachOrderOnce) {
+  auto store = Open();
+  auto account = store->CreateVisitor("claimer", 1);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) {
+    Order o;
+    o.id = "o" + std::to_string(i);
+    o.account = account;
+    o.itemType = 1;
+    o.itemCount = 10;
+    o.currency = "USD";
+    o.createdAt = i;
+    ASSERT_TRUE(store->CreateOrder(o));
+    ASSERT_EQ(store->SettleOrder(o.id, OrderStatus::Paid), OrderStatus::Paid);
+    EXPECT_EQ(store->SettleOrder(o.id, OrderStatus::Failed), OrderStatus::Paid) << "a settled order keeps its state";
+    ids.push_back(o.id);
+  }
+  Order taken;
+  taken.id = "o0";
+  taken.account = account;
+  EXPECT_FALSE(store->CreateOrder(taken)) << "the id is taken";
+  std::atomic<int> granted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int round = 0; round < 5; ++round)
+        granted += static_cast<int>(store->Claim(account, ids, 100, 2147483647).granted.size());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(granted.load(), 20);
+  EXPECT_EQ(store->Gems(account), 200);
+  EXPECT_TRUE(store->UnclaimedOrders(account, 100).empty());
+  EXPECT_EQ(store->PaidOrders(account, 100).size(), 20u);
+  EXPECT_EQ(store->Claim(account, {"nope"}, 100, 10).outcome, ClaimOutcome::NoSuchOrder);
+  EXPECT_EQ(store->Claim(account + 1, {"o1"}, 100, 10).outcome, ClaimOutcome::NotYours);
+}
+
+TEST_P(ServiceStoreTest, AccountsSessionsAndPurchasesRoundTrip) {
+  auto store = Open();
+  auto id = store->CreateRegistered("a@example.com", "123", "hash", 10);
+  ASSERT_TRUE(id);
+  EXPECT_FALSE(store->CreateRegistered("a@example.com", "", "hash", 10)) << "the e-mail is taken";
+  EXPECT_FALSE(store->CreateRegistered("", "123", "hash", 10)) << "the phone is taken";
+  EXPECT_EQ(store->FindByPhone("123")->id, *id);
+  EXPECT_FALSE(store->HasLiveSession(*id, 10));
+  EXPECT_GT(store->CreateSession(*id, "tok", 100, 10), 0);
+  EXPECT_TRUE(store->HasLiveSession(*id, 50));
+  EXPECT_TRUE(store->RefreshSession(*id, "tok2", 200, 50));
+  EXPECT_TRUE(store->HasLiveSession(*id, 150));
+  store->EndSessions(*id);
+  EXPECT_FALSE(store->RefreshSession(*id, "tok3", 300, 60));
+  EXPECT_EQ(store->AddGems(*id, 2147483647, 2147483647), 2147483647);
+  EXPECT_TRUE(store->CreatePurchase(StorePurchase{"tx1", *id, "gems", 5, std::nullopt}));
+  EXPECT_FALSE(store->CreatePurchase(StorePurchase{"tx1", *id, "gems", 5, std::nullopt}));
+  EXPECT_EQ(store->ConsumePurchase("tx1", 7), 7);
+  EXPECT_EQ(store->ConsumePurchase("tx1", 9), 7) << "consumed once";
+  EXPECT_FALSE(store->ConsumePurchase("tx2", 9));
+  EXPECT_TRUE(store->DeleteAccount(*id));
+  EXPECT_FALSE(store->FindPurchase("tx1")) << "gone with the account";
+  EXPECT_FALSE(store->DeleteAccount(*id));
 }
 
 }  // namespace

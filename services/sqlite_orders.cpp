@@ -1,8 +1,8 @@
-// The statements of web payment orders and sandbox store purchases.
+// The SQLite statements of web payment orders and sandbox store purchases.
 #include <set>
 
 #include "services/sql.h"
-#include "services/store.h"
+#include "services/sqlite_store.h"
 
 namespace dd::services {
 
@@ -55,7 +55,7 @@ std::vector<Order> ReadOrders(SqlStatement& s) {
 
 }  // namespace
 
-bool Store::CreateOrder(const Order& o) {
+bool SqliteStore::CreateOrder(const Order& o) {
   std::lock_guard lock(mutex_);
   SqlStatement s(db_,
                  "INSERT INTO orders (id, account_id, good_id, item_type, item_count, amount_minor, currency, usd_cents, "
@@ -78,12 +78,12 @@ bool Store::CreateOrder(const Order& o) {
   return s.StepUnique();
 }
 
-std::optional<Order> Store::FindOrder(const std::string& id) {
+std::optional<Order> SqliteStore::FindOrder(const std::string& id) {
   Pool::Lease db(*readers_);
   return FindOrderLocked(db.get(), id);
 }
 
-std::optional<OrderStatus> Store::SettleOrder(const std::string& id, OrderStatus to) {
+std::optional<OrderStatus> SqliteStore::SettleOrder(const std::string& id, OrderStatus to) {
   std::lock_guard lock(mutex_);
   SqlTransaction t(db_);
   {
@@ -97,7 +97,7 @@ std::optional<OrderStatus> Store::SettleOrder(const std::string& id, OrderStatus
   return order->status;
 }
 
-std::vector<Order> Store::UnclaimedOrders(std::int64_t account, int limit) {
+std::vector<Order> SqliteStore::UnclaimedOrders(std::int64_t account, int limit) {
   Pool::Lease db(*readers_);
   SqlStatement s(db.get(), std::string("SELECT ") + kOrderColumns +
                           " FROM orders WHERE account_id = ?1 AND status = ?2 AND claimed_at IS NULL "
@@ -106,7 +106,7 @@ std::vector<Order> Store::UnclaimedOrders(std::int64_t account, int limit) {
   return ReadOrders(s);
 }
 
-std::vector<Order> Store::PaidOrders(std::int64_t account, int limit) {
+std::vector<Order> SqliteStore::PaidOrders(std::int64_t account, int limit) {
   Pool::Lease db(*readers_);
   SqlStatement s(db.get(), std::string("SELECT ") + kOrderColumns +
                           " FROM orders WHERE account_id = ?1 AND status = ?2 ORDER BY created_at DESC, id DESC LIMIT ?3");
@@ -114,7 +114,7 @@ std::vector<Order> Store::PaidOrders(std::int64_t account, int limit) {
   return ReadOrders(s);
 }
 
-ClaimResult Store::Claim(std::int64_t account, const std::vector<std::string>& ids, std::int64_t now,
+ClaimResult SqliteStore::Claim(std::int64_t account, const std::vector<std::string>& ids, std::int64_t now,
                          std::int64_t maxGems) {
   std::lock_guard lock(mutex_);
   SqlTransaction t(db_);
@@ -149,7 +149,7 @@ ClaimResult Store::Claim(std::int64_t account, const std::vector<std::string>& i
   return result;
 }
 
-bool Store::CreatePurchase(const StorePurchase& p) {
+bool SqliteStore::CreatePurchase(const StorePurchase& p) {
   std::lock_guard lock(mutex_);
   SqlStatement s(db_,
                  "INSERT INTO store_purchases (transaction_id, account_id, product_id, purchased_at) VALUES (?1, ?2, ?3, ?4)");
@@ -157,7 +157,7 @@ bool Store::CreatePurchase(const StorePurchase& p) {
   return s.StepUnique();
 }
 
-std::optional<StorePurchase> Store::FindPurchase(const std::string& transactionId) {
+std::optional<StorePurchase> SqliteStore::FindPurchase(const std::string& transactionId) {
   Pool::Lease db(*readers_);
   SqlStatement s(db.get(),
                  "SELECT transaction_id, account_id, product_id, purchased_at, consumed_at FROM store_purchases "
@@ -169,7 +169,7 @@ std::optional<StorePurchase> Store::FindPurchase(const std::string& transactionI
   return p;
 }
 
-std::optional<std::int64_t> Store::ConsumePurchase(const std::string& transactionId, std::int64_t now) {
+std::optional<std::int64_t> SqliteStore::ConsumePurchase(const std::string& transactionId, std::int64_t now) {
   std::lock_guard lock(mutex_);
   SqlTransaction t(db_);
   {
