@@ -101,7 +101,7 @@ struct CheckedGame {
     bridge::Sdk::Reset();
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
-    services = StartShell(*world, ShellStart{dataDir->path, "", false, o.iapModel});
+    services = StartShell(*world, ShellStart{dataDir->path, "", false, o.iapModel, {}});
     // No browser opens: a pay page the game opens is paid the way its form does (see PayOpenedPage).
     platform::SetUrlOpener([link = openedLink](const std::string& url) {
       *link = url;

@@ -58,6 +58,17 @@ inline int RoundHalfEven(float v) {
 // The single-precision product a × b, rounded half to even to a count.
 inline int RoundProduct(float a, float b) { return RoundHalfEven(SingleProduct(a, b)); }
 
+// `price` lowered by the fraction `discount`: the single-precision product (1 - d) x price,
+// rounded half to even. The fraction is taken within 0..1 (NaN as none), so a discount read
+// from a tampered save can neither raise a price nor turn it negative; a zero discount leaves
+// the price exact, and a negative price counts as 0.
+inline int DiscountedPrice(int price, float discount) {
+  if (price <= 0) return 0;
+  if (!(discount > 0.0f)) return price;
+  if (discount >= 1.0f) return 0;
+  return RoundHalfEven(SingleProduct(1.0f - discount, static_cast<float>(price)));
+}
+
 // Converts a bonus value to an integer by truncating toward zero, saturating at the int range.
 inline int TruncToInt(float v) {
   if (std::isnan(v)) return 0;

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/settings_store.h"
+
 namespace dd::platform::sdl {
 
 namespace {
@@ -32,6 +34,11 @@ EventPump::EventPump(Window& window, UiRootSource uiRoot, World& world)
     : window_(window), uiRoot_(std::move(uiRoot)), world_(world) {}
 
 bool EventPump::Pump() {
+  // Another start of the game asked for this window.
+  if (TakeRaiseRequest()) {
+    SDL_RestoreWindow(window_.Native());
+    SDL_RaiseWindow(window_.Native());
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   return !quit_;
@@ -104,6 +111,18 @@ void EventPump::Handle(const SDL_Event& e) {
         default: break;
       }
       return;
+    case SDL_KEYDOWN: {
+      // F11 and Alt+Enter switch full screen, in any screen; the choice is kept in the settings
+      // and saved with the game's next save.
+      const SDL_Keycode k = e.key.keysym.sym;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+        if (!e.key.repeat && window_.SetFullscreen(!window_.Fullscreen()) && world_.HasSettings())
+          world_.settings().SetInt(kFullscreenSettingKey, window_.Fullscreen() ? 1 : 0);
+        return;
+      }
+      break;
+    }
     default: break;
   }
   if (!uiRoot) return;  // no UI yet: input goes nowhere
