@@ -2,6 +2,7 @@
 #include "app/commerce_setup.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <typeindex>
 
@@ -46,7 +47,7 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-void ConnectStore(platform::World& world, const ShellServices& services) {
+std::shared_ptr<commerce::SandboxStore> ConnectStore(platform::World& world, const ShellServices& services) {
   // A launch starts the store afresh: a controller of an earlier world in this process (the
   // layout check plays many games in one) must not keep its store, settings or started state.
   commerce::PurchaseController::Reset();
@@ -88,6 +89,7 @@ void ConnectStore(platform::World& world, const ShellServices& services) {
     if (const commerce::ShopRow* r = WebPayManager::Instance()->shopItemCfg().FindByINDEX(g.id))
       commerce::PurchaseController::Instance().BuyProduct(r->IapProductId);
   };
+  return sandbox;
 }
 
 void AddButton(platform::World& world, const char* name, const char* caption, float x, float y,
@@ -153,11 +155,13 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
   };
   pay.hooks.startStore = [] { commerce::PurchaseController::Instance().Init(); };
   commerce::MailDialog::marks = &world.settings();
-  ConnectStore(world, services);
+  std::weak_ptr<commerce::SandboxStore> store = ConnectStore(world, services);
 
   account::LoginNetManager& client = account::LoginNetManager::Instance(world);
-  client.hooks.startRechargeChecks = [] {
+  client.hooks.startRechargeChecks = [store] {
     if (auto* p = WebPayManager::Instance()) p->StartCheckWebRecharge(true);
+    // A started store delivers what this buyer bought and never received.
+    if (auto s = store.lock()) s->DeliverUnconsumed();
   };
   client.hooks.stopRechargeChecks = [] {
     if (auto* p = WebPayManager::Instance()) p->StopCheckWebRecharge();

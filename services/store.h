@@ -128,6 +128,8 @@ class Store {
   // Sandbox store purchases. False when the id is taken.
   bool CreatePurchase(const StorePurchase& purchase);
   std::optional<StorePurchase> FindPurchase(const std::string& transactionId);
+  // The account's purchases not consumed yet, oldest first.
+  std::vector<StorePurchase> UnconsumedPurchases(std::int64_t account, int limit);
   // Marks it consumed once; the time it was consumed, nothing without purchase.
   std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now);
 
