@@ -210,6 +210,38 @@ TEST_F(StoreTest, AGameStoppedAtAnyStepOfAPurchaseDeliversItOnceAfterTheRestart)
   EXPECT_EQ(sandbox->pendingCount(), 0);
 }
 
+// The store's test mode: off as shipped; on, every purchase is of the test product and grants
+// the fixed test amount beside the rows of the product bought.
+TEST_F(StoreTest, TestModeIsOffAsShippedAndGrantsTheTestAmountWhenOn) {
+  EXPECT_FALSE(account::GameConfig::LoadFile(account::GameConfig::DefaultPath()).IapTest);
+  const account::GameConfig shipped = account::GameConfig::Current();
+  const std::int64_t pack = pay->shopItemCfg().FindByINDEX(0)->propCount;
+  struct Case {
+    bool testMode;
+    std::int64_t gems;
+  };
+  for (const Case& c : {Case{false, pack}, Case{true, PurchaseController::kTestModeGems + pack}}) {
+    SCOPED_TRACE(c.testMode);
+    account::GameConfig cfg = shipped;
+    cfg.IapTest = c.testMode;
+    account::GameConfig::SetCurrent(cfg);
+    const std::int64_t before = SaveGems();
+    EXPECT_TRUE(PurchaseController::Instance().ProcessPurchase(BuyAtService()));
+    EXPECT_EQ(SaveGems() - before, c.gems);
+  }
+  // On, a purchase asks the store for the test product, whatever was chosen.
+  std::vector<std::string> asked;
+  RestartStore();
+  sandbox->hooks.confirm = [&](const std::string& id, std::function<void(bool)> answer) {
+    asked.push_back(id);
+    answer(false);
+  };
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.1");
+  account::GameConfig::SetCurrent(shipped);
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.1");
+  EXPECT_EQ(asked, (std::vector<std::string>{shipped.IapTestProductID(), "deepdelve.gems.1"}));
+}
+
 // A purchase whose answer was lost on the way is delivered when the store hears of the loss.
 TEST_F(StoreTest, APurchaseWhoseAnswerWasLostIsDeliveredAtOnce) {
   BuyAtService();  // bought at the service; this answer never reached the store
