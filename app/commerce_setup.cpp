@@ -106,6 +106,10 @@ void AddButton(platform::World& world, const char* name, const char* caption, fl
   btn.style.border = ui::Color{0x5d / 255.f, 0x6e / 255.f, 0x94 / 255.f, 1};
   btn.style.borderWidth = 2;
   btn.style.radius = 18;
+  // The home's shell buttons tap like the game's own buttons.
+  btn.onClick.Add([] {
+    if (game::SoundManager::_ != nullptr) game::SoundManager::_->PlaySfx(game::SoundManager::SFX::Tap1SFX);
+  });
   btn.onClick.Add(std::move(onClick));
   auto& text = ui::CreateWidget<ui::Text>(world, std::string(name) + "Caption", group);
   text.SetText(caption);

@@ -13,8 +13,9 @@
 namespace dd::app {
 
 namespace {
-// Gives the sound manager's clips their synthesised sounds each time the scene is built (the
-// sound manager registers its clips as it wakes, which replaces earlier sounds).
+// Declares the sound manager's clips with their synthesised sounds each time the scene is built
+// (the sound manager registers its clips as it wakes, which replaces earlier sounds). The
+// samples themselves are made once, in the background, and kept by the device.
 game::GameSceneExtension SynthesisedSounds(platform::sdl::SdlAudioDevice& device) {
   game::GameSceneExtension ext;
   ext.name = "synthesised sounds";

@@ -1,5 +1,7 @@
 // Entry point: opens the settings store, loads the game scene and runs it in the window, or
 // headless with a summary.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "app/options.h"
 #include "app/script_settle.h"
 #include "app/shell_startup.h"
+#include "app/sound_bank_sdl.h"
 #include "game/assets.h"
 #include "game/autoplay.h"
 #include "game/enums.h"
@@ -33,6 +36,7 @@
 #include "platform/wall_clock.h"
 #include "progression/fame_manager.h"
 #include "progression/alchemy_data.h"
+#include "progression/auto_mining_manager.h"
 #include "progression/autoplay_strategy.h"
 #include "progression/deco_art.h"
 #include "progression/progression_screens.h"
@@ -63,6 +67,13 @@ int SaveOutcome(const std::filesystem::path& dataDir) {
   return 3;
 }
 
+// Whether the launch has credited the time away (the automatic mining storages are filled).
+bool AwayCredited() {
+  dd::game::GM* gm = dd::game::GM::_;
+  dd::game::AutoMiningManager* amm = gm ? gm->amm.Get() : nullptr;
+  return amm == nullptr || amm->Ready();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,8 +88,15 @@ int main(int argc, char** argv) {
     std::fputs(app::HelpText().c_str(), stdout);
     return 0;
   }
+  if (options->version) {
+    std::printf("deepdelve %s\n", DD_VERSION);
+    return 0;
+  }
   if (options->debug) platform::Logger::Get().SetMinLevel(platform::LogLevel::Debug);
 
+  // What the game writes (saves, settings, backups, the services' keys and logs) is the
+  // player's alone: folders 0700, files 0600.
+  ::umask(077);
   std::filesystem::path dataDir =
       options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
   // One game per data folder: a second one would overwrite the first one's saves.
@@ -88,12 +106,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
     return 1;
   }
+  // The default folder made by an older version may still be open to other users.
+  if (options->dataDir.empty()) {
+    ::chmod(dataDir.c_str(), S_IRWXU);
+    ::chmod((dataDir / "settings.sqlite3").c_str(), S_IRUSR | S_IWUSR);
+  }
   auto store = platform::SqliteSettingsStore::Open(dataDir / "settings.sqlite3", &problem);
   if (!store) {
     std::fprintf(stderr, "deepdelve: cannot start: %s\n", problem.c_str());
     return 1;
   }
-  platform::SystemWallClock wallClock;
+  // The system clock; a headless session with nights away moves it on over each night.
+  platform::ShiftedWallClock wallClock;
   platform::Random random(options->seedGiven ? options->seed
                                              : static_cast<std::uint64_t>(wallClock.UnixMillis()));
 
@@ -129,11 +153,14 @@ int main(int argc, char** argv) {
       sound.diskFile = options->audioFile;
     }
     audio = std::make_unique<platform::sdl::SdlAudioDevice>(sound);
+    // The sounds are made on the device's thread while the game starts.
+    app::StartSoundSynthesis(*audio);
   }
 
   // The embedded services (if any) run until after the world is gone.
   app::ShellServices services;
-  platform::World world(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
+  auto worldPtr = std::make_unique<platform::World>(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
+  platform::World& world = *worldPtr;
   // The progression screens (upgrades, automatic mining, rebirth) join the game scene; in the
   // window also the game's art, the ore field and the synthesised sounds.
   game::GameSceneSettings scene;
@@ -175,6 +202,8 @@ int main(int argc, char** argv) {
       };
     // Going to the background (focus lost, minimised) saves through the data manager; closing
     // the window or the quit button sends the quit, which saves too.
+    // A script hears every sound it plays, so it waits for them all to be made.
+    if (!options->script.empty() && audio) audio->WaitForBackground();
     std::string why;
     int rc = platform::sdl::RunWindowed(world, run, &why);
     if (rc == 2) {
@@ -187,20 +216,65 @@ int main(int argc, char** argv) {
     }
     return SaveOutcome(dataDir);
   }
-  platform::FrameLoop loop(world);
   if (options->autoplayRuns > 0) {
     game::AutoplayOptions play;
     play.runs = options->autoplayRuns;
-    // Between runs the greedy strategy collects, claims and buys across every system (and
-    // reborns when it can); the summary ends with its pacing table and the fame reached.
-    auto strategy = std::make_shared<game::AutoplayStrategy>();
-    game::UseGreedyStrategy(play, strategy);
+    // Between runs the strategy collects, claims and buys across every system (and reborns when
+    // it can); the summary ends with its pacing table and the fame reached.
+    const auto kind = game::AutoplayKindByName(options->strategy.empty() ? "greedy-challenge" : options->strategy);
+    auto strategy = std::make_shared<game::AutoplayStrategy>(kind.value_or(game::AutoplayKind::GREEDY_CHALLENGE));
+    strategy->stopAtRunSeconds = options->runHours * 3600.0;
+    game::UseStrategy(play, strategy);
     play.report.push_back(game::FameSummaryLine);
     // The skills report what they did over the runs.
     play.report.push_back(game::SkillsFiredLine);
-    game::AutoplaySummary summary = game::RunAutoplay(world, loop, play);
-    world.SendApplicationQuit();
-    std::fputs(summary.Format().c_str(), stdout);
+    if (options->nights) play.pause = [strategy] { return strategy->NightDue(); };
+    auto loop = std::make_unique<platform::FrameLoop>(*worldPtr);
+    game::AutoplaySummary summary;
+    for (int left = options->autoplayRuns;;) {
+      play.runs = left;
+      game::AutoplaySummary part = game::RunAutoplay(*worldPtr, *loop, play);
+      left -= static_cast<int>(part.runs.size());
+      summary.runs.insert(summary.runs.end(), part.runs.begin(), part.runs.end());
+      for (int i = 0; i < game::Enum::RSC_CNT; ++i) summary.ores[static_cast<std::size_t>(i)] += part.ores[static_cast<std::size_t>(i)];
+      summary.ticketsPaid += part.ticketsPaid;
+      summary.ticketsReturned += part.ticketsReturned;
+      summary.oreChests += part.oreChests;
+      summary.treasureChests += part.treasureChests;
+      summary.minesUnlocked += part.minesUnlocked;
+      summary.frames += part.frames;
+      summary.runSeconds += part.runSeconds;
+      summary.notes = part.notes;
+      summary.stuck = part.stuck;
+      if (!part.paused || left <= 0) break;
+      // A night away: the game quits (saving), the clock moves on eight hours and the game is
+      // launched again on the same data folder, which credits the time away.
+      worldPtr->SendApplicationQuit();
+      if (int saved = SaveOutcome(dataDir); saved != 0) return saved;
+      loop.reset();
+      worldPtr.reset();
+      services = {};
+      wallClock.Advance(8 * 3600);
+      worldPtr = std::make_unique<platform::World>(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
+      game::RegisterGameScene(*worldPtr, scene);
+      services = app::StartShell(*worldPtr, app::ShellStart{dataDir, options->services, false, options->iapModel});
+      worldPtr->LoadScene(game::kGameSceneName);
+      loop = std::make_unique<platform::FrameLoop>(*worldPtr);
+      // Home again with the storages filled by the time away, before anything is collected.
+      for (int guard = 0; guard < 60 * 60 && !(game::GM::_ && game::GM::_->Started() &&
+                                                 game::GM::_->gameState == game::GameState::HOME && AwayCredited());
+           ++guard)
+        loop->RunFrames(1);
+      strategy->OnRelaunch();
+    }
+    worldPtr->SendApplicationQuit();
+    if (options->pacingTable) {
+      std::printf("strategy %s, seed %llu\n%s", game::AutoplayKindName(strategy->Kind()),
+                  static_cast<unsigned long long>(options->seed), strategy->PacingColumn().c_str());
+      if (!summary.stuck.empty()) std::printf("stopped early: %s\n", summary.stuck.c_str());
+    } else {
+      std::fputs(summary.Format().c_str(), stdout);
+    }
     if (!options->statsCsv.empty()) {
       // The same history the statistics screen shows, as it stands after the runs.
       std::ofstream csv(options->statsCsv, std::ios::binary | std::ios::trunc);
@@ -213,6 +287,7 @@ int main(int argc, char** argv) {
     if (int saved = SaveOutcome(dataDir); saved != 0) return saved;
     return summary.stuck.empty() ? 0 : 1;
   }
+  platform::FrameLoop loop(world);
   loop.RunFrames(options->frames);
   world.SendApplicationQuit();
 

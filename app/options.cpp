@@ -2,7 +2,10 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
+
+#include "progression/autoplay_strategy.h"
 
 namespace dd::app {
 
@@ -29,13 +32,21 @@ std::string HelpText() {
          "  --debug           turn the game's debug log on\n"
          "  --autoplay RUNS   headless: play RUNS runs through the screens, then print a summary\n"
          "  --stats-csv FILE  with --autoplay: write the kept run history as CSV to FILE\n"
+         "  --strategy NAME   with --autoplay: the kind of player, one of greedy, greedy-challenge\n"
+         "                    (default), cheapest, newest-mine, lazy-rebirth, no-skills, no-alchemy, no-bless\n"
+         "  --nights          with --autoplay: close the game for 8 hours after each hour of run time\n"
+         "  --run-hours H     with --autoplay: stop once the runs add up to H hours of run time\n"
+         "  --pacing-table    with --autoplay: print the hours of run time to each milestone\n"
          "  --offscreen       draw the window on SDL's offscreen video driver (no display needed)\n"
          "  --script FILE     run the UI script FILE in the window instead of playing, then quit\n"
          "  --screenshot-dir DIR  where the script's shot steps write their PNG files (default: .)\n"
          "  --size WxH        the window's size in points (default 540x960)\n"
          "  --audio-driver NAME  SDL audio driver (default: SDL's choice; offscreen: the silent dummy)\n"
          "  --audio-file FILE write the sound as raw samples to FILE (SDL's disk driver)\n"
-         "  --help            show this text\n";
+         "  --version         show the version\n"
+         "  --help            show this text\n"
+         "\n"
+         "Keys in the window: F11 or Alt+Enter switches full screen on and off.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -53,6 +64,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     std::string_view v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
       o.headlessGiven = true;
@@ -138,6 +151,27 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return std::nullopt;
       }
       o.statsCsv = std::string(v);
+    } else if (a == "--strategy") {
+      if (!value(v)) return std::nullopt;
+      if (!game::AutoplayKindByName(v)) {
+        error = "--strategy takes greedy, greedy-challenge, cheapest, newest-mine, lazy-rebirth, no-skills, no-alchemy "
+                "or no-bless";
+        return std::nullopt;
+      }
+      o.strategy = std::string(v);
+    } else if (a == "--nights") {
+      o.nights = true;
+    } else if (a == "--pacing-table") {
+      o.pacingTable = true;
+    } else if (a == "--run-hours") {
+      if (!value(v)) return std::nullopt;
+      std::string text(v);
+      char* end = nullptr;
+      o.runHours = std::strtod(text.c_str(), &end);
+      if (text.empty() || end != text.c_str() + text.size() || !(o.runHours > 0) || o.runHours > 10000) {
+        error = "--run-hours takes a number of hours above 0 (at most 10000)";
+        return std::nullopt;
+      }
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -157,6 +191,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                               "leave out --headless"
                             : "--autoplay plays without a window; --offscreen, --script, --screenshot-dir and the "
                               "audio options are for the window";
+    return std::nullopt;
+  }
+  if ((!o.strategy.empty() || o.nights || o.pacingTable || o.runHours > 0) && o.autoplayRuns < 1) {
+    error = "--strategy, --nights, --run-hours and --pacing-table steer --autoplay runs; give --autoplay RUNS";
     return std::nullopt;
   }
   if (!o.statsCsv.empty() && o.autoplayRuns < 1) {

@@ -16,6 +16,13 @@ struct Options {
   bool debug = false;
   int autoplayRuns = 0;  // above 0: the headless player plays this many runs
   std::string statsCsv;  // with autoplay: where the run history goes as CSV
+  // With autoplay: the kind of player (a name of AutoplayKindByName; empty: greedy-challenge),
+  // 8 hours away after each hour of run time, the run time to stop at (0: none) and the pacing
+  // table's column instead of the run list.
+  std::string strategy;
+  bool nights = false;
+  double runHours = 0;
+  bool pacingTable = false;
   // The window: SDL's offscreen video driver (no display needed), a UI script to run instead of
   // the interactive loop, and where the script's shots go.
   bool offscreen = false;
@@ -36,6 +43,7 @@ struct Options {
   std::string audioFile;
   bool headlessGiven = false;  // --headless itself, not implied by --autoplay
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv. On a bad option returns nullopt and writes the reason to `error`.

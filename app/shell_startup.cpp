@@ -33,6 +33,7 @@
 #include "game/game_hub.h"
 #include "game/localization.h"
 #include "game/presentation_screens.h"
+#include "game/sound_manager.h"
 #include "platform/log.h"
 #include "platform/sdl/png.h"
 #include "platform/ui/ui_root.h"
@@ -90,6 +91,10 @@ void AddAccountButton(platform::World& world) {
   btn.style.borderWidth = 2;
   btn.style.radius = 18;
   btn.gameObject().AddComponent<account::AccountButton>();
+  // The account dialogs know nothing of the game's sounds: the button taps like the game's own.
+  btn.onClick.Add([] {
+    if (game::SoundManager::_ != nullptr) game::SoundManager::_->PlaySfx(game::SoundManager::SFX::Tap1SFX);
+  });
   auto& caption = ui::CreateWidget<ui::Text>(world, "AccountBtnCaption", group);
   caption.SetText("ACCOUNT");
   caption.touchable = false;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/sound_bank_sdl.h"
+#include "bench/alloc_count.h"
 #include "bench/bench_util.h"
 #include "game/game_data.h"
 #include "game/game_scene.h"
@@ -139,11 +140,17 @@ void BM_FullFieldWithHud(benchmark::State& state) {
     f.loop.RunFrames(1);
     DrawFrame(target.renderer, dc, f, view);
   }
-  bench::CountedScope counted(state);
-  for (auto _ : state) {
-    f.loop.RunFrames(1);
-    DrawFrame(target.renderer, dc, f, view);
+  const std::uint64_t allocsBefore = bench::AllocationCount();
+  {
+    bench::CountedScope counted(state);
+    for (auto _ : state) {
+      f.loop.RunFrames(1);
+      DrawFrame(target.renderer, dc, f, view);
+    }
   }
+  // Heap allocations per frame, the logic step included.
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocsBefore) /
+                                       static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
   state.counters["miners"] = view.Stats().miners;
   state.counters["blocks"] = view.Stats().blocks;
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "bench/bench_util.h"
@@ -92,12 +93,20 @@ void MeasureFrames(benchmark::State& state, Game& g) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Under callgrind (tools/bench --callgrind) the frame benchmarks run a fixed number of frames,
+// DD_BENCH_FRAMES, instead of the few a time limit allows there: a count over a thousand steady
+// frames, not over the ones right after the warm-up.
+void FixedFramesUnderCallgrind(benchmark::internal::Benchmark* b) {
+  const char* n = std::getenv("DD_BENCH_FRAMES");
+  if (n != nullptr && std::atoll(n) > 0) b->Iterations(std::atoll(n));
+}
+
 void BM_FrameFullField(benchmark::State& state) {
   Game g(1);
   FillField(g, 50, 100, 600);
   MeasureFrames(state, g);
 }
-BENCHMARK(BM_FrameFullField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFullField)->Unit(benchmark::kMicrosecond)->Apply(FixedFramesUnderCallgrind);
 
 // The floor beside it: the same run with its field emptied (no miners, no blocks).
 void BM_FrameEmptyField(benchmark::State& state) {
@@ -105,7 +114,7 @@ void BM_FrameEmptyField(benchmark::State& state) {
   FillField(g, 0, 0, 60);
   MeasureFrames(state, g);
 }
-BENCHMARK(BM_FrameEmptyField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameEmptyField)->Unit(benchmark::kMicrosecond)->Apply(FixedFramesUnderCallgrind);
 
 // How the frame grows with the field: miners x blocks. The cost per miner and per block should
 // stay flat as systems join the scene.
@@ -117,7 +126,8 @@ void BM_FrameScaling(benchmark::State& state) {
 BENCHMARK(BM_FrameScaling)
     ->ArgNames({"miners", "blocks"})
     ->ArgsProduct({{10, 50, 200, 1000}, {100, 1000}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(FixedFramesUnderCallgrind);
 
 void BM_WholeRun30s(benchmark::State& state) {
   std::int64_t frames = 0;

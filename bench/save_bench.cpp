@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "bench/bench_util.h"
+#include "bench/late_game.h"
 #include "game/save/db_json.h"
 #include "platform/settings_store.h"
 
@@ -19,39 +20,7 @@ namespace {
 using dd::game::DB;
 using dd::game::Enum;
 
-// A late-game record: every array filled with large counts, every upgrade levelled, every
-// ore blessed with several abilities.
-DB PopulatedDb() {
-  DB db;
-  db.Init(false);
-  db.rebornCnt = 42;
-  db.bestTotalFloor = 12'345;
-  db.bgmVolume = 0.37f;
-  db.sfxVolume = 0.81f;
-  int n = 0;
-  for (auto* arr : {&db.statusDB.rscArr, &db.statusDB.matArr, &db.statusDB.msrArr})
-    for (int& cell : *arr) cell = 123'456'789 + 1'000 * n++;
-  db.statusDB.goldCoin = 98'765;
-  db.statusDB.lightStone = 4'321'000;
-  for (auto* u : {&db.upgradeDB.upgAttack, &db.upgradeDB.upgIncTimer, &db.transcendDB.upgIncFame})
-    u->Lv = u->MaxLv / 2;
-  for (auto* u : {&db.upgradeDB.upgAttackSpeed, &db.rebornDB.upgIncOrePer, &db.timePieceDB.upgIncTimeScale})
-    u->Lv = u->MaxLv / 3;
-  for (auto& bless : db.oreBlessDB.saveDts) {
-    bless.isUnlock = true;
-    bless.abilityCnt = 5;
-    for (int i = 0; i < bless.abilityCnt; ++i)
-      bless.abilityList.push_back({static_cast<Enum::OREBLESS_ABT>(i * 3), static_cast<Enum::GRADE>(i), 0.013f * i});
-  }
-  for (auto& m : db.missionDB.saveDts) m.Lv = 37;
-  for (auto& p : db.proficiencyDB.saveDts) p.Exp = 9'999;
-  for (auto& a : db.autoMiningDB.saveDts) a = {true, 25, 31, 777'777};
-  db.decoDB.IsBuyedArr.assign(8, true);
-  db.stageDB.isUnlockArr.assign(8, true);
-  for (int& f : db.stageDB.bestFloorArr) f = 1'371;
-  db.shopDB.IsAcceptRebornSupplyArr.assign(30, true);
-  return db;
-}
+using dd::bench::PopulatedDb;
 
 void BM_DbToJsonText(benchmark::State& state) {
   const DB db = PopulatedDb();
@@ -123,26 +92,40 @@ void BM_SaveToSqliteStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToSqliteStore)->Unit(benchmark::kMicrosecond);
 
-// The floor beside it: the same text written to a plain file and made durable with one
-// fdatasync, as fast as a durable save can be on this disk.
-void BM_RawWriteFdatasyncFloor(benchmark::State& state) {
+// The floor beside it: the same text appended to a log file and made durable with one
+// fdatasync, as a commit to a write-ahead log does at the least. Like such a log, the file
+// already has its size (it is written over from its start again when full), so the sync
+// writes the data and no change of the file's size.
+void BM_AppendFdatasyncFloor(benchmark::State& state) {
   BenchFile file;
   const std::string text = dd::game::DbToJsonText(PopulatedDb());
-  const std::string path = (file.dir / "raw.json").string();
-  dd::bench::CountedScope counted(state);
-  for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-      state.SkipWithError("cannot open the file");
-      return;
-    }
-    benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
-    benchmark::DoNotOptimize(::fdatasync(fd));
-    ::close(fd);
+  const std::string path = (file.dir / "append.log").string();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  constexpr off_t kRecords = 256;
+  const off_t size = kRecords * static_cast<off_t>(text.size());
+  if (fd < 0 || ::ftruncate(fd, size) != 0) {
+    if (fd >= 0) ::close(fd);
+    state.SkipWithError("cannot open the file");
+    return;
   }
+  // Every block written once and synced, as a log that has been used.
+  for (off_t at = 0; at < size; at += static_cast<off_t>(text.size()))
+    benchmark::DoNotOptimize(::pwrite(fd, text.data(), text.size(), at));
+  benchmark::DoNotOptimize(::fsync(fd));
+  off_t at = 0;
+  {
+    dd::bench::CountedScope counted(state);
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(::pwrite(fd, text.data(), text.size(), at));
+      benchmark::DoNotOptimize(::fdatasync(fd));
+      at += static_cast<off_t>(text.size());
+      if (at >= size) at = 0;
+    }
+  }
+  ::close(fd);
   state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_RawWriteFdatasyncFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendFdatasyncFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFromSqliteStore(benchmark::State& state) {
   BenchFile file;

@@ -3,8 +3,12 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
+#include "game/challenge_manager.h"
 #include "game/game_hub.h"
 #include "game/play_manager.h"
+#include "game/run_links.h"
 #include "game/save/data_manager.h"
 #include "game/select_stage_manager.h"
 #include "game/stage_manager.h"
@@ -26,13 +30,25 @@ class Player {
       return false;
     if (!Tap("GameStartBtn")) return false;
     if (options_.unlockMines) UnlockWhatPays();
-    int mine = NewestOpenMine();
-    if (!WaitFor([] { return Tickets() > 0; }, "no ore ticket came")) return false;
-    if (!Tap("StgInfo" + std::to_string(mine + 1) + "/EnterBtn")) return false;
+    const bool challenge = options_.challenge && options_.challenge() && RedTickets() > 0;
+    if (challenge) {
+      ChallengeManager* clm = GM::_ ? GM::_->clm.Get() : nullptr;
+      if (clm == nullptr) return Stuck("no challenge mine");
+      clm->ShowPopUp();
+      if (!Tap("ChallengeEnterBtn")) return false;
+    } else {
+      int mine = NewestOpenMine();
+      if (!WaitFor([] { return Tickets() > 0; }, "no ore ticket came")) return false;
+      if (!Tap("StgInfo" + std::to_string(mine + 1) + "/EnterBtn")) return false;
+    }
     if (!Tap("EmployPlayBtn")) return false;
-    ++out_.ticketsPaid;
+    if (!challenge) ++out_.ticketsPaid;
     const double startedAt = world_.Time().time;
     if (!Tap("GachaPlayBtn")) return false;
+    // The run lasts what the save's run time allows (the challenge mine a fixed minute); skips and
+    // a faster clock only shorten it.
+    budget_ = options_.maxFramesPerRun +
+              60 * static_cast<std::int64_t>(std::max(runlink::ExtraIncTimer(), PlayManager::CHANLLENGE_PLAYTIME_SEC));
     if (!WaitFor([] { return GM::_ && GM::_->gameState == GameState::TIMEOVER; }, "the run never ended")) return false;
 
     AutoplayRun run;
@@ -62,6 +78,10 @@ class Player {
   static int Tickets() {
     DB* db = DM::_ ? DM::_->DB() : nullptr;
     return db ? db->statusDB.OreTicket() : 0;
+  }
+  static int RedTickets() {
+    DB* db = DM::_ ? DM::_->DB() : nullptr;
+    return db ? db->statusDB.RedTicket() : 0;
   }
 
   void Frames(std::int64_t n) {
@@ -160,6 +180,10 @@ AutoplaySummary RunAutoplay(platform::World& world, platform::FrameLoop& loop, c
   for (int i = 0; i < options.runs; ++i) {
     if (!player.WaitWhileBusy()) break;
     if (options.stop && options.stop()) break;
+    if (options.pause && options.pause()) {
+      summary.paused = true;
+      break;
+    }
     if (!player.PlayOne()) break;
     for (const auto& step : options.afterRun)
       if (step) step();
@@ -175,7 +199,10 @@ std::string AutoplaySummary::Format() const {
   std::string s;
   char line[256];
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::snprintf(line, sizeof line, "run %zu: mine %d, floor %d\n", i + 1, ToInt(runs[i].mine) + 1, runs[i].floor);
+    if (runs[i].mine == Enum::RSC::CRISTAL)
+      std::snprintf(line, sizeof line, "run %zu: challenge mine, floor %d\n", i + 1, runs[i].floor);
+    else
+      std::snprintf(line, sizeof line, "run %zu: mine %d, floor %d\n", i + 1, ToInt(runs[i].mine) + 1, runs[i].floor);
     s += line;
   }
   s += "ores delivered:";

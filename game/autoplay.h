@@ -19,8 +19,14 @@ struct AutoplayOptions {
   int runs = 1;
   // Opens the next mine whenever the previous mine's ore pays for it, and plays the newest one.
   bool unlockMines = true;
-  // Frames one run may take, ticket waits included, before the player gives up as stuck.
+  // Frames a wait at home may take (a ticket, a rebirth) before the player gives up as stuck. A
+  // run itself may take the run time the save allows, plus this margin.
   std::int64_t maxFramesPerRun = 60 * 60 * 15;
+  // Answers true when the next run goes to the challenge mine (played only with a red ticket).
+  std::function<bool()> challenge;
+  // Asked between runs: answering true ends this call with `paused` set (the caller closes the
+  // game for a while and calls again after the relaunch).
+  std::function<bool()> pause;
   // What systems above the core do at home after each run (collecting what the run earned),
   // and the lines they add to the summary at the end.
   std::vector<std::function<void()>> afterRun;
@@ -34,7 +40,7 @@ struct AutoplayOptions {
 };
 
 struct AutoplayRun {
-  Enum::RSC mine = Enum::RSC::ORE1;
+  Enum::RSC mine = Enum::RSC::ORE1;  // CRISTAL: the challenge mine
   int floor = 0;           // floor reached when the run ended
   std::vector<int> tally;  // the run's reward tally, by RWD number
   double seconds = 0;      // game time from the start of play to the end of the run
@@ -54,6 +60,8 @@ struct AutoplaySummary {
   std::vector<std::string> notes;
   // Set when a step could not be taken (a button missing or refused, a run that never ended).
   std::string stuck;
+  // The options' pause ended the call before `runs` were played.
+  bool paused = false;
 
   // Text for the console: one line per run, then the totals.
   std::string Format() const;

@@ -325,6 +325,7 @@ void EmployManager::OnClickGachaBackBtn() {
 }
 
 void EmployManager::OnClickCloseBtn() {
+  runlink::Sfx(runlink::SFX::Tap2SFX);
   if (auto* p = employPopUp.Get()) p->SetActive(false);
   auto* play = PlayBtn.Get();
   if (play == nullptr || !play->interactable) return;

@@ -13,7 +13,8 @@ const char* SystemManagerName(GameSystem s) {
     case GameSystem::Fame: return "FameManager";
     case GameSystem::Blessing: return "OreBlessManager";
     case GameSystem::Shop: return "ShopManager";
-    case GameSystem::Decoration: return "DecorationManager";
+    // Decorations are made at the alchemy screen: they come with its manager.
+    case GameSystem::Decoration: return "AlchemyManager";
     case GameSystem::Transcend: return "TranscendManager";
     case GameSystem::Mushroom: return "MushroomManager";
     case GameSystem::Alchemy: return "AlchemyManager";

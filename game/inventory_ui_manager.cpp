@@ -9,6 +9,7 @@
 #include "game/item_catalogue.h"
 #include "game/miner_debug.h"
 #include "game/save/data_manager.h"
+#include "game/sound_manager.h"
 #include "platform/ui/bind.h"
 
 namespace dd::game {
@@ -32,6 +33,7 @@ void InventoryUIManager::Awake() {
   if (platform::GameObject* d = world().FindAny("InvAlertRedDot")) alertRedDotObj = d->GetHandle();
   platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "InventoryCloseBtn"), *this,
                           [](InventoryUIManager& m) {
+                            if (SoundManager::_ != nullptr) SoundManager::_->PlaySfx(SoundManager::SFX::Tap2SFX);
                             if (auto* w = m.window.Get()) w->SetActive(false);
                           });
 

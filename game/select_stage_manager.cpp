@@ -167,6 +167,7 @@ void SelectStageManager::ShowPopUp() {
 }
 
 void SelectStageManager::OnClickCloseBtn() {
+  runlink::Sfx(runlink::SFX::Tap2SFX);
   if (auto* p = popUp.Get()) p->SetActive(false);
 }
 

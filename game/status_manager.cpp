@@ -79,6 +79,7 @@ void StatusManager::Awake() {
                           &StatusManager::OnClickShowEmployPopUp);
   platform::ui::BindClick(platform::ui::FindWidget<platform::ui::Button>(world(), "StatusCloseBtn"), *this,
                           [](StatusManager& m) {
+                            PlaySfx(SoundManager::SFX::Tap2SFX);
                             if (auto* w = m.statusWindow.Get()) w->SetActive(false);
                           });
 }

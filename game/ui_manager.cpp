@@ -131,12 +131,70 @@ void UIManager::FillTopBars() {
 
 // The two bars take the same place at the top: the one asked for last shows.
 void UIManager::ShowTopRscGroup(bool isShow) {
-  rscWanted_ = isShow;
-  if (isShow) SetActive(topMushGroup, false);
-  ApplyTopRscGroup();
+  Claim(rscClaim_, isShow);
+  if (isShow) Claim(mushClaim_, false);
+  ApplyTopBars();
 }
 
-void UIManager::Update() { ApplyTopRscGroup(); }
+void UIManager::ShowTopMushGroup(bool isShow) {
+  Claim(mushClaim_, isShow);
+  if (isShow) Claim(rscClaim_, false);
+  ApplyTopBars();
+}
+
+void UIManager::Claim(BarClaim& claim, bool on) {
+  claim.wanted = on;
+  claim.pending = on;
+  claim.hasOwner = false;
+}
+
+void UIManager::TakeOwner(BarClaim& claim) {
+  if (!claim.pending) return;
+  claim.pending = false;
+  GameObject* top = TopWindowUnderBar();
+  claim.hasOwner = top != nullptr;
+  if (top != nullptr) claim.owner = top->GetHandle();
+}
+
+bool UIManager::Holds(BarClaim& claim) const {
+  if (!claim.wanted) return false;
+  if (claim.pending || !claim.hasOwner) return true;
+  const GameObject* owner = claim.owner.Get();
+  if (owner == nullptr || !owner->ActiveInHierarchy()) {
+    // Its window closed: the bar goes with it.
+    claim.wanted = false;
+    claim.hasOwner = false;
+    return false;
+  }
+  // A later window lies over it: that window's title and close button stay uncovered.
+  return TopWindowUnderBar() == owner;
+}
+
+void UIManager::Update() {
+  TakeOwner(rscClaim_);
+  TakeOwner(mushClaim_);
+  ApplyTopBars();
+}
+
+GameObject* UIManager::TopWindowUnderBar() const {
+  GameObject* root = world().FindAny(kUiRootName);
+  const GameObject* bar = topRscGroup.Get();
+  const ui::Widget* barWidget = bar != nullptr ? ui::WidgetOf(*bar) : nullptr;
+  if (root == nullptr || barWidget == nullptr) return nullptr;
+  // Drawing order: by sortingOrder, then by place among the siblings (walked without a copy).
+  GameObject* top = nullptr;
+  int topOrder = 0;
+  for (const auto& screen : root->Children()) {
+    if (!screen->ActiveSelf() || screen.get() == bar) continue;
+    const ui::Widget* w = ui::WidgetOf(*screen);
+    if (w == nullptr || !w->modal || w->sortingOrder > barWidget->sortingOrder) continue;
+    if (top == nullptr || w->sortingOrder >= topOrder) {
+      top = screen.get();
+      topOrder = w->sortingOrder;
+    }
+  }
+  return top;
+}
 
 bool UIManager::OnBareHome() const {
   if (GM::_ == nullptr || GM::_->gameState != GameState::HOME) return false;
@@ -153,13 +211,16 @@ bool UIManager::OnBareHome() const {
   return true;
 }
 
-// The bar shows when a window asks for it, and on the home screen with no window open (the
-// player sees what they own before opening anything); its close button only over windows.
-void UIManager::ApplyTopRscGroup() {
+// The resource bar shows when a window asks for it, and on the home screen with no window open
+// (the player sees what they own before opening anything); its close button only over windows.
+void UIManager::ApplyTopBars() {
   const bool home = OnBareHome();
-  const GameObject* mush = topMushGroup.Get();
-  const bool mushShown = mush != nullptr && mush->ActiveSelf();
-  SetActive(topRscGroup, rscWanted_ || (home && !mushShown));
+  const bool mushWasWanted = mushClaim_.wanted;
+  const bool mushOn = Holds(mushClaim_);
+  // Gone with its window, as its close button does: the screens refresh their alert dots.
+  if (mushWasWanted && !mushClaim_.wanted && GM::_ != nullptr) GM::_->events.itemsChanged.Emit();
+  SetActive(topMushGroup, mushOn);
+  SetActive(topRscGroup, Holds(rscClaim_) || (home && !mushOn));
   if (GameObject* g = topRscGroup.Get())
     if (GameObject* close = TopRscCloseBtn(*g)) close->SetActive(!home);
 }
@@ -171,12 +232,6 @@ GameObject* UIManager::TopRscCloseBtn(GameObject& group) {
   GameObject* close = group.FindDescendant(kName);
   if (close != nullptr) topRscCloseBtn_ = close->GetHandle();
   return close;
-}
-
-void UIManager::ShowTopMushGroup(bool isShow) {
-  SetActive(topMushGroup, isShow);
-  if (isShow) rscWanted_ = false;
-  ApplyTopRscGroup();
 }
 
 void UIManager::SetTopRscTxt(int idx, int value, bool overCap) {

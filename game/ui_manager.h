@@ -84,10 +84,25 @@ class UIManager : public platform::Component {
   void Bind(const char* root, const char* name, void (UIManager::*handler)());
   bool IsChallengeWindowOpen() const;
   bool OnBareHome() const;
-  void ApplyTopRscGroup();
+  // The topmost open window drawn under the resource bar (a modal screen of the UI root), or null.
+  platform::GameObject* TopWindowUnderBar() const;
+  // A bar asked for by a window: found on the frame after the ask (the window opens just after
+  // it). The bar goes when that window closes, and hides while a later window lies over it.
+  // Asked for with no window open (a run's screens), it stays until hidden.
+  struct BarClaim {
+    bool wanted = false;
+    bool pending = false;
+    bool hasOwner = false;
+    platform::Handle<platform::GameObject> owner;
+  };
+  static void Claim(BarClaim& claim, bool on);
+  void TakeOwner(BarClaim& claim);
+  // Whether the claimed bar shows now; a claim whose window closed ends here.
+  bool Holds(BarClaim& claim) const;
+  void ApplyTopBars();
   // The bar's close button, looked up once per bar rather than by name every frame.
   platform::GameObject* TopRscCloseBtn(platform::GameObject& group);
-  bool rscWanted_ = false;
+  BarClaim rscClaim_, mushClaim_;
   platform::Handle<platform::GameObject> topRscCloseBtn_;
 
   platform::Handle<platform::GameObject> menuPopUp;

@@ -60,8 +60,14 @@ bool GameObject::IsPersistent() const {
   return false;
 }
 
+void GameObject::SetName(std::string name) {
+  name_ = std::move(name);
+  world_->FindsChanged();
+}
+
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
+  world_->FindsChanged();
   bool was = ActiveInHierarchy();
   active_ = active;
   RefreshActiveInHierarchy();
@@ -166,6 +172,7 @@ World::~World() {
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  FindsChanged();
   auto obj = std::make_shared<GameObject>(*this, std::move(name));
   if (parent) {
     obj->parent_ = parent;
@@ -204,7 +211,7 @@ void World::DontDestroyOnLoad(GameObject& obj) {
 }
 
 namespace {
-GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, const std::string& name, bool activeOnly) {
+GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, std::string_view name, bool activeOnly) {
   for (const auto& o : list) {
     if (o->IsDestroyed() || (activeOnly && !o->ActiveSelf())) continue;
     if (o->Name() == name) return o.get();
@@ -214,15 +221,21 @@ GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, const s
 }
 }  // namespace
 
-GameObject* World::Find(const std::string& name) const {
-  if (GameObject* o = FindIn(persistentRoots_, name, true)) return o;
-  return FindIn(sceneRoots_, name, true);
+GameObject* World::CachedFind(std::string_view name, bool activeOnly) const {
+  auto& finds = activeOnly ? findsActive_ : findsAny_;
+  if (auto it = finds.find(name); it != finds.end()) return it->second;
+  GameObject* o = FindIn(persistentRoots_, name, activeOnly);
+  if (o == nullptr) o = FindIn(sceneRoots_, name, activeOnly);
+  // Names asked for by a steady frame are few; a caller asking for ever new names does not
+  // grow the answers without end.
+  if (finds.size() >= 512) finds.clear();
+  finds.emplace(std::string(name), o);
+  return o;
 }
 
-GameObject* World::FindAny(const std::string& name) const {
-  if (GameObject* o = FindIn(persistentRoots_, name, false)) return o;
-  return FindIn(sceneRoots_, name, false);
-}
+GameObject* World::Find(std::string_view name) const { return CachedFind(name, true); }
+
+GameObject* World::FindAny(std::string_view name) const { return CachedFind(name, false); }
 
 void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -95,7 +96,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   GameObject& operator=(const GameObject&) = delete;
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
 
   bool ActiveSelf() const { return active_; }
   // Active, and so is every parent (kept up to date on each change, so reading it is cheap).
@@ -207,20 +208,22 @@ class World {
   // Keeps a root object alive across scene loads.
   void DontDestroyOnLoad(GameObject& obj);
 
-  // Active object by name, depth first over the roots (persistent ones first).
-  GameObject* Find(const std::string& name) const;
+  // Active object by name, depth first over the roots (persistent ones first). The answers are
+  // kept until an object is created, destroyed, moved, renamed or switched on or off, so that
+  // a frame asking for the same names again searches nothing.
+  GameObject* Find(std::string_view name) const;
   // The same, inactive objects included.
-  GameObject* FindAny(const std::string& name) const;
+  GameObject* FindAny(std::string_view name) const;
   // The root objects of the active scene (persistent ones not included), in creation order.
   const std::vector<std::shared_ptr<GameObject>>& SceneRoots() const { return sceneRoots_; }
   template <typename T>
-  T* FindComponent(const std::string& objectName) const {
+  T* FindComponent(std::string_view objectName) const {
     GameObject* o = Find(objectName);
     return o ? o->GetComponent<T>() : nullptr;
   }
   // A handle to the component T of the object of that name, inactive objects included.
   template <typename T>
-  Handle<T> FindComponentHandle(const std::string& objectName) const {
+  Handle<T> FindComponentHandle(std::string_view objectName) const {
     GameObject* o = FindAny(objectName);
     return o ? o->GetComponentHandle<T>() : Handle<T>{};
   }
@@ -271,12 +274,22 @@ class World {
   // Any change of which components are listed, or of their order: a component added or
   // destroyed, an object destroyed or moved in the tree. (Activation changes nothing: the lists
   // hold the components of inactive objects too, and each frame takes the active ones.)
-  void MarkTreeChanged() { listsDirty_ = true; }
+  void MarkTreeChanged() {
+    listsDirty_ = true;
+    FindsChanged();
+  }
   // A change of the order itself (an object moved in the tree or made persistent).
   void MarkOrderChanged() {
     listsDirty_ = true;
     orderChanged_ = true;
+    FindsChanged();
   }
+  // Anything that may change what a search by name finds: the kept answers are dropped.
+  void FindsChanged() {
+    if (!findsActive_.empty()) findsActive_.clear();
+    if (!findsAny_.empty()) findsAny_.clear();
+  }
+  GameObject* CachedFind(std::string_view name, bool activeOnly) const;
   void RebuildPhaseLists();
   void DropUnusedHooks();
   // Marks `c` as without Update / LateUpdate when its class is known to have none.
@@ -326,6 +339,9 @@ class World {
   std::size_t hooklessFindings_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
+  // The answers of Find (true) and FindAny (false) by name since the tree last changed.
+  mutable std::map<std::string, GameObject*, std::less<>> findsActive_;
+  mutable std::map<std::string, GameObject*, std::less<>> findsAny_;
 };
 
 }  // namespace dd::platform

@@ -20,6 +20,19 @@ class SystemWallClock final : public WallClock {
   std::int64_t UnixMillis() const override;
 };
 
+// The system clock moved on by a settable number of seconds: a headless session that closes
+// the game for a night steps this clock over the night instead of waiting through it.
+class ShiftedWallClock final : public WallClock {
+ public:
+  std::int64_t UnixSeconds() const override { return UnixMillis() / 1000; }
+  std::int64_t UnixMillis() const override { return system_.UnixMillis() + shiftSeconds_ * 1000; }
+  void Advance(std::int64_t seconds) { shiftSeconds_ += seconds; }
+
+ private:
+  SystemWallClock system_;
+  std::int64_t shiftSeconds_ = 0;
+};
+
 class ManualWallClock final : public WallClock {
  public:
   explicit ManualWallClock(std::int64_t unixSeconds = 1'700'000'000) : millis_(unixSeconds * 1000) {}

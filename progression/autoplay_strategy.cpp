@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "game/game_hub.h"
 #include "game/inventory_description_manager.h"
@@ -36,12 +38,39 @@ constexpr std::int64_t kSmallShare = 10;
 
 DB* Db() { return DM::_ ? DM::_->DB() : nullptr; }
 
+// Runs without a new best floor before the lazy player reborns.
+constexpr int kLazyRuns = 15;
+
+constexpr std::array<const char*, kAutoplayKindCnt> kKindNames = {
+    "greedy", "greedy-challenge", "cheapest", "newest-mine", "lazy-rebirth", "no-skills", "no-alchemy", "no-bless"};
+
+// Ore waiting in the automatic mining storages (crystals apart).
+std::int64_t StoredOre() {
+  DB* db = Db();
+  if (db == nullptr) return 0;
+  std::int64_t sum = 0;
+  for (std::size_t i = 0; i < db->autoMiningDB.saveDts.size() && i < static_cast<std::size_t>(AutoMiningManager::kCristalIdx); ++i)
+    sum += db->autoMiningDB.saveDts[i].CurStorage;
+  return sum;
+}
+
 int Held(INV item) {
   DB* db = Db();
   return db ? db->statusDB.GetInventoryItemVal(item) : 0;
 }
 
 }  // namespace
+
+const char* AutoplayKindName(AutoplayKind kind) {
+  const int i = ToInt(kind);
+  return i >= 0 && i < kAutoplayKindCnt ? kKindNames[static_cast<std::size_t>(i)] : "?";
+}
+
+std::optional<AutoplayKind> AutoplayKindByName(std::string_view name) {
+  for (int i = 0; i < kAutoplayKindCnt; ++i)
+    if (name == kKindNames[static_cast<std::size_t>(i)]) return static_cast<AutoplayKind>(i);
+  return std::nullopt;
+}
 
 const PacingMark* AutoplayStrategy::Mark(const std::string& what, bool later) const {
   for (const PacingMark& m : marks_)
@@ -58,6 +87,7 @@ void AutoplayStrategy::Note(const std::string& what) {
 void AutoplayStrategy::Count(const std::string& what, int n) {
   if (n <= 0) return;
   bought_[what] += n;
+  if (what == "upgrade" && runSeconds_ <= 3600) firstHourUpgrades_ += n;
   Note("first " + what);
 }
 
@@ -66,6 +96,45 @@ void AutoplayStrategy::OnRunEnded(const AutoplayRun& run) {
   NoteNewMines();
   ++runs_;
   runSeconds_ += run.seconds;
+  const std::size_t mine = static_cast<std::size_t>(ToInt(run.mine));
+  if (mine < bestSeen_.size() && run.floor > bestSeen_[mine]) {
+    bestSeen_[mine] = run.floor;
+    runsSinceRecord_ = 0;
+  } else {
+    ++runsSinceRecord_;
+  }
+  std::int64_t ore = 0;
+  for (std::size_t i = 0; i < 8 && i < run.tally.size(); ++i) ore += run.tally[i];
+  income_.push_back({runSeconds_, ore});
+  if (runSeconds_ <= 3600) {
+    ++firstHourRuns_;
+    firstHourRunOre_ += ore;
+  }
+}
+
+void AutoplayStrategy::OnRelaunch() {
+  // What the time away filled the storages with, against the ore income of the hour before.
+  const double from = runSeconds_ - 3600;
+  std::int64_t earned = 0;
+  for (const auto& [at, ore] : income_)
+    if (at > from) earned += ore;
+  const double perMinute = static_cast<double>(earned) / (std::min(runSeconds_, 3600.0) / 60.0);
+  nights_.push_back({runSeconds_, perMinute > 0 ? static_cast<double>(StoredOre()) / perMinute : 0});
+  lastNightAt_ = runSeconds_;
+}
+
+void AutoplayStrategy::Observe() {
+  DB* db = Db();
+  if (db == nullptr) return;
+  for (int lv = fameSeen_ + 1; lv <= db->statusDB.FameLv(); ++lv) Note("fame level " + std::to_string(lv));
+  fameSeen_ = std::max(fameSeen_, db->statusDB.FameLv());
+  for (int i = 0; i <= ToInt(INV::GOLDCOIN); ++i) {
+    const double share = static_cast<double>(Held(static_cast<INV>(i))) / Enum::MAX_ITEM_CNT;
+    if (share > highestShare_) {
+      highestShare_ = share;
+      highestItem_ = Enum::GetRewardItemName(static_cast<Enum::RWD>(i));
+    }
+  }
 }
 
 void AutoplayStrategy::NoteNewMines() {
@@ -93,13 +162,16 @@ int AutoplayStrategy::Reserve(INV item) const {
 }
 
 bool AutoplayStrategy::MaySpend(INV item, std::int64_t price) const {
+  if (kind_ == AutoplayKind::CHEAPEST) return true;
   const std::int64_t reserve = Reserve(item);
+  if (kind_ == AutoplayKind::NEWEST_MINE) return reserve == 0;
   return Held(item) - price >= reserve || price * kSmallShare <= reserve;
 }
 
 void AutoplayStrategy::Collect() {
   if (GM::_ == nullptr) return;
   if (AutoMiningManager* amm = GM::_->amm.Get()) {
+    if (const std::int64_t stored = StoredOre(); stored > 0) income_.push_back({runSeconds_, stored});
     amm->OnClickAcceptAllBtn();
     CloseRewardPopUp();
     amm->OnClickTakeStorageBtn(AutoMiningManager::kCristalIdx);
@@ -107,6 +179,12 @@ void AutoplayStrategy::Collect() {
   }
   if (InventoryDescriptionManager* idm = GM::_->idm.Get()) {
     DB* db = Db();
+    auto ores = [] {
+      std::int64_t sum = 0;
+      for (int i = 0; i < 8; ++i) sum += Held(static_cast<INV>(i));
+      return sum;
+    };
+    const std::int64_t before = ores();
     for (int guard = 0; guard < 20 && db && db->statusDB.OreChest() > 0; ++guard) {
       Count("ore chest opened", idm->OpenOreChests());
       CloseRewardPopUp();
@@ -115,6 +193,7 @@ void AutoplayStrategy::Collect() {
       Count("treasure chest opened", idm->OpenTreasureChests());
       CloseRewardPopUp();
     }
+    if (runSeconds_ <= 3600) firstHourChestOre_ += std::max<std::int64_t>(0, ores() - before);
     for (INV box : {INV::MUSH_BOX1, INV::MUSH_BOX2, INV::MUSH_BOX3})
       for (int guard = 0; guard < 20 && Held(box) > 0; ++guard) {
         Count("mushroom box opened", idm->OpenMushBoxes(box));
@@ -133,7 +212,7 @@ void AutoplayStrategy::Claim() {
     int after = 0;
     for (const MissionSaveData& m : db->missionDB.saveDts) after += m.Lv;
     Count("mission claimed", after - before);
-    if (db->statusDB.FameLv() >= 2) Note("fame level 2");
+    Observe();
   }
   if (OreProficiencyManager* pfm = GM::_->pfm.Get()) {
     for (int guard = 0; guard < 1000 && pfm->ClaimableCount() > 0; ++guard) {
@@ -224,6 +303,72 @@ bool AutoplayStrategy::BuyUpgrades() {
     }
   }
   return any;
+}
+
+bool AutoplayStrategy::BuyCheapest() {
+  if (GM::_ == nullptr || Db() == nullptr) return false;
+  struct Offer {
+    std::int64_t price = 0;
+    std::function<bool()> buy;  // true when the purchase went through
+    std::string what;
+  };
+  std::optional<Offer> best;
+  auto offer = [&best](INV item, std::int64_t price, std::string what, std::function<bool()> buy) {
+    if (price <= 0 || Held(item) < price || (best && best->price <= price)) return;
+    best = Offer{price, std::move(buy), std::move(what)};
+  };
+  auto table = [&](auto* screen, const char* what) {
+    if (screen == nullptr) return;
+    screen->UpdateDataAndUI();
+    for (int row = 0; row < screen->RowCount(); ++row) {
+      UpgradeFormat* f = screen->RowFormat(row);
+      if (f == nullptr || f->IsMax()) continue;
+      offer(f->NeedRsc, f->Price, what, [screen, f] {
+        const int lv = f->Lv;
+        screen->Upgrade(*f);
+        screen->UpdateDataAndUI();
+        return f->Lv > lv;
+      });
+    }
+  };
+  table(GM::_->ugm.Get(), "upgrade");
+  if (TranscendManager* tsm = GM::_->tsm.Get(); tsm != nullptr) {
+    tsm->RefreshLock();
+    if (!tsm->IsLocked()) {
+      Note("transcend open");
+      table(tsm, "transcend upgrade");
+    }
+  }
+  table(GM::_->tpm.Get(), "time piece upgrade");
+  table(GM::_->rbm.Get(), "rebirth upgrade");
+  if (AutoMiningManager* amm = GM::_->amm.Get())
+    for (int i = 0; i < AutoMiningManager::kRowCnt; ++i) {
+      auto& row = amm->autoMiningArr[static_cast<std::size_t>(i)];
+      if (!row.IsUnlock()) continue;
+      offer(static_cast<INV>(amm->PayingOreIdx(i)), amm->UpgradePrice(i), "automatic mining upgrade", [amm, &row, i] {
+        const int lv = row.Lv();
+        amm->OnClickUpgradeBtn(i);
+        return row.Lv() > lv;
+      });
+    }
+  if (OreBlessManager* obm = GM::_->obm.Get())
+    for (int i = 0; i < kOreBlessSlotCnt; ++i) {
+      if (obm->oreBlessFormatArr[static_cast<std::size_t>(i)].IsUnlock()) Note("blessing " + std::to_string(i + 1));
+      const ResetNeedItem& cost = obm->Data().resetNeedItems[static_cast<std::size_t>(i)];
+      if (obm->CanReroll(i)) offer(cost.type, cost.val, "blessing rerolled", [obm, i] { return obm->RerollSlot(i); });
+    }
+  if (SelectStageManager* ssm = GM::_->ssm.Get())
+    for (auto& h : ssm->stgInfoArr) {
+      StgInfo* info = h.Get();
+      if (info == nullptr || info->id <= 0 || info->IsUnlocked()) continue;
+      offer(static_cast<INV>(info->id - 1), info->UnlockPrice(), "mine unlocked", [info] {
+        info->OnClickUnlockPriceBtn();
+        return info->IsUnlocked();
+      });
+    }
+  if (!best || !best->buy()) return false;
+  Count(best->what);
+  return true;
 }
 
 bool AutoplayStrategy::BuySkills() {
@@ -356,11 +501,20 @@ void AutoplayStrategy::TryRebirth() {
   RebornManager* rbm = GM::_ ? GM::_->rbm.Get() : nullptr;
   if (db == nullptr || rbm == nullptr || rebirthPending_) return;
   if (db->stageDB.GetTotalBestFloor() < RebornManager::REBORN_MIN_FLOOR) return;
-  if (rebirths_ == 0) Note("first rebirth");
+  if (kind_ == AutoplayKind::LAZY_REBIRTH && runsSinceRecord_ < kLazyRuns) return;
+  PacingCycle cycle{runs_, runSeconds_, 0, db->stageDB.GetTotalBestFloor()};
+  for (std::size_t i = 0; i < db->stageDB.isUnlockArr.size() && i < StageDB::kStageCnt; ++i)
+    cycle.mines += db->stageDB.isUnlockArr[i] ? 1 : 0;
   sceneLoadsAtRebirth_ = rbm->world().SceneLoadCount();
   rbm->OnConfirmReborn();
   if (!rbm->isRebornTrigger) return;
+  if (rebirths_ == 0) Note("first rebirth");  // a first of the first cycle
   ++rebirths_;
+  for (int n : {2, 5, 10})
+    if (rebirths_ == n) Note("rebirth " + std::to_string(n));
+  cycles_.push_back(cycle);
+  bestSeen_.fill(0);
+  runsSinceRecord_ = 0;
   Count("rebirth");
   rebirthPending_ = true;
 }
@@ -385,18 +539,25 @@ void AutoplayStrategy::Spend() {
   Collect();
   Claim();
   UseTimePiece();
-  for (int round = 0; round < kMaxRounds; ++round) {
+  for (int round = 0; round < kMaxRounds * (kind_ == AutoplayKind::CHEAPEST ? 10 : 1); ++round) {
     bool any = false;
-    any |= BuySkills();
-    any |= BuyAlchemy();
+    if (kind_ != AutoplayKind::NO_SKILLS) any |= BuySkills();
     any |= BuyMushrooms();
-    any |= BuyUpgrades();
-    any |= Reroll();
+    if (kind_ == AutoplayKind::CHEAPEST) {
+      // One ore purchase at a time, the cheapest first; alchemy only with nothing else to buy.
+      if (BuyCheapest()) any = true;
+      else any |= BuyAlchemy();
+    } else {
+      if (kind_ != AutoplayKind::NO_ALCHEMY) any |= BuyAlchemy();
+      any |= BuyUpgrades();
+      if (kind_ != AutoplayKind::NO_BLESS) any |= Reroll();
+    }
     Collect();
     Claim();
     if (!any) break;
   }
   CloseRewardPopUp();
+  Observe();
   TryRebirth();
 }
 
@@ -415,6 +576,13 @@ std::string AutoplayStrategy::Report() const {
   s += "\nbought:";
   for (const auto& [what, n] : bought_) s += " " + what + " " + std::to_string(n) + ";";
   return s;
+}
+
+void UseStrategy(AutoplayOptions& options, const std::shared_ptr<AutoplayStrategy>& strategy) {
+  UseGreedyStrategy(options, strategy);
+  // The cheapest player opens its mines itself, as one purchase among the others.
+  options.unlockMines = strategy->Kind() != AutoplayKind::CHEAPEST;
+  if (strategy->WantsChallenge()) options.challenge = [strategy] { return strategy->WantsChallenge(); };
 }
 
 void UseGreedyStrategy(AutoplayOptions& options, const std::shared_ptr<AutoplayStrategy>& strategy) {

@@ -117,7 +117,7 @@ SpriteImage DecoPicture(int id) {
 
 void RegisterDecoArt(platform::ui::SpriteLibrary& library) {
   for (int id = 0; id < 8; ++id)
-    if (!library.Has(DecoSprite(id))) library.Add(DecoSprite(id), DecoPicture(id));
+    if (!library.Contains(DecoSprite(id))) library.AddLazy(DecoSprite(id), [id] { return DecoPicture(id); });
 }
 
 }  // namespace dd::game

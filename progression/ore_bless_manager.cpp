@@ -112,9 +112,8 @@ void OreBlessFormat::SetAbilityList(std::vector<OreBlessAbilityData> list) {
 }
 
 void OreBlessFormat::SetResetNeedItemTxtUI() {
-  Write(resetNeedItemTxt, "<size=75%><sprite name=" +
-                              std::string(RewardEnumName(static_cast<Enum::RWD>(ToInt(resetNeedItem.type)))) +
-                              "></size> " + std::to_string(resetNeedItem.val));
+  Write(resetNeedItemTxt, "<sprite name=" + std::string(RewardEnumName(static_cast<Enum::RWD>(ToInt(resetNeedItem.type)))) +
+                              "> " + std::to_string(resetNeedItem.val));
 }
 
 bool OreBlessFormat::CanPayReset() const {

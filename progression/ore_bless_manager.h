@@ -46,7 +46,7 @@ class OreBlessFormat {
   const std::vector<OreBlessAbilityData>& AbilityList() const;
   void SetAbilityList(std::vector<OreBlessAbilityData> list);
 
-  // "<size=75%><sprite name=ORE1></size> 3000".
+  // "<sprite name=ORE1> 3000".
   void SetResetNeedItemTxtUI();
   // Unlocked slots: the grey look while the player cannot pay a reroll, yellow otherwise.
   void SetResetBtnColorUI();

@@ -109,7 +109,7 @@ ui::SpriteImage ShopIconPicture() {
 }
 
 void RegisterShopIcon(ui::SpriteLibrary& library) {
-  if (!library.Has(sui::kShopIconSprite)) library.Add(sui::kShopIconSprite, ShopIconPicture());
+  if (!library.Contains(sui::kShopIconSprite)) library.AddLazy(sui::kShopIconSprite, ShopIconPicture);
 }
 
 void BuildShopScreen(World& w) {

@@ -53,7 +53,7 @@ std::string UpgradeUIFormat::GetNeedPriceTxtWithColor(Enum::INV needRscType, int
     if (platform::GameObject* parent = t->gameObject().Parent())
       if (auto* b = parent->GetComponent<platform::ui::Button>()) MarkAffordable(*b, !short_);
   }
-  return "<size=75%><sprite name=" + std::string(RewardEnumName(static_cast<Enum::RWD>(needRscType))) + "></size> " +
+  return "<sprite name=" + std::string(RewardEnumName(static_cast<Enum::RWD>(needRscType))) + "> " +
          std::to_string(price);
 }
 

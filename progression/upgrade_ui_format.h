@@ -33,7 +33,7 @@ class UpgradeUIFormat {
   void Bind(platform::GameObject* row);
 
   // Tints the price text by whether the player holds `price` of `needRscType`, and returns
-  // "<size=75%><sprite name=ORE3></size> 200" (the item's name is its icon's sprite name).
+  // "<sprite name=ORE3> 200" (the item's name is its icon's sprite name).
   std::string GetNeedPriceTxtWithColor(Enum::INV needRscType, int price);
 
   // Below the top level: the price, and "30 => 40sec" (value, next value, unit), each value

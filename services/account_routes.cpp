@@ -116,7 +116,8 @@ class AccountRoutes {
     MailMessage mail{*email, "Your Deepdelve password reset code",
                      "Your code to reset your Deepdelve password is " + code + ".\nIt expires in " +
                          std::to_string(minutes) + " minutes.\nIf you did not ask for it, ignore this mail.\n"};
-    if (!c_.mail->Send(mail)) return Reply::Error(ResultCode::InternalError, account->id);
+    // Queued in the store; the background thread delivers it, with retries.
+    if (!c_.background->Queue(mail)) return Reply::Error(ResultCode::InternalError, account->id);
     Reply reply;
     reply.account = account->id;
     return reply;

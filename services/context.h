@@ -1,11 +1,12 @@
-// What the routes share: the settings, the clock, the log, the store, the envelope keys and
-// the mail hook, the shop's data and the receipt key of one running service.
+// What the routes share: the settings, the clock, the log, the store, the envelope keys, the
+// mail hook with its outbox, the shop's data and the receipt key of one running service.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include "services/background.h"
 #include "services/envelope_keys.h"
 #include "services/mail_hook.h"
 #include "services/payment_data.h"
@@ -28,6 +29,7 @@ struct ServiceContext {
   EnvelopeKeys keys;
   ReplayGuard replay;
   std::unique_ptr<MailHook> mail;
+  std::unique_ptr<Background> background;  // the mail outbox and the housekeeping
   PaymentData payment;
   std::unique_ptr<ReceiptSigner> receipts;
   std::string publicUrl;  // the base of pay page and icon addresses, without a trailing '/'

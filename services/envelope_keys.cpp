@@ -72,6 +72,18 @@ std::optional<EnvelopeKeys> ParseKeyFile(const std::string& text) {
 
 }  // namespace
 
+bool ProveKeys(const EnvelopeKeys& keys) {
+  auto secret = crypto::RandomBytes(crypto::kAesBlockBytes);
+  auto wrapped = crypto::RsaPkcs1Encrypt(crypto::RsaPublicKey{keys.rsa.modulus, keys.rsa.exponent}, secret);
+  if (!wrapped) return false;
+  auto unwrapped = crypto::RsaPkcs1Decrypt(keys.rsa, *wrapped);
+  if (!unwrapped || *unwrapped != secret) return false;
+  auto sealed = crypto::Aes128CbcEncrypt(crypto::ToBytes(keys.aesKey), crypto::ToBytes(keys.responseIv), secret);
+  if (!sealed) return false;
+  auto opened = crypto::Aes128CbcDecrypt(crypto::ToBytes(keys.aesKey), crypto::ToBytes(keys.responseIv), *sealed);
+  return opened && *opened == secret;
+}
+
 std::string EnvelopeKeys::PublicKeyXml() const {
   return "<RSAKeyValue>" + Element("Modulus", rsa.modulus) + Element("Exponent", rsa.exponent) + "</RSAKeyValue>";
 }
@@ -85,11 +97,13 @@ std::string EnvelopeKeys::ClientSettingsJson() const {
 }
 
 bool WritePrivateFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  auto temp = path;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // A temporary name of this writer's own (mkostemp makes it 0600): two processes writing the
+  // same file never write into each other's temporary file; the last rename wins whole.
+  std::string pattern = path.string() + ".XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  std::filesystem::path temp = pattern;
   if (fd < 0) {
-    error = "cannot write " + temp.string();
+    error = "cannot write " + path.string();
     return false;
   }
   ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -119,6 +133,11 @@ std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBi
     keys = ParseKeyFile(text.str());
     if (!keys) {
       error = "the key file " + layout.ServiceKey().string() + " is unreadable";
+      return std::nullopt;
+    }
+    if (!ProveKeys(*keys)) {
+      error = "the key file " + layout.ServiceKey().string() +
+              " does not hold a working key pair (a value in it is damaged); restore it from a backup";
       return std::nullopt;
     }
   } else {

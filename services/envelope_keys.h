@@ -33,6 +33,10 @@ struct EnvelopeKeys {
 // client's settings. Nothing, with the reason, when the file is unreadable or cannot be made.
 std::optional<EnvelopeKeys> LoadOrCreateKeys(const DataLayout& layout, int rsaBits, std::string& error);
 
+// Whether the keys work: a random value wrapped with the public half opens with the private
+// half, and the AES key seals and opens it.
+bool ProveKeys(const EnvelopeKeys& keys);
+
 // Writes `text` to `path` through a temporary file, readable and writable by the owner only.
 bool WritePrivateFile(const std::filesystem::path& path, const std::string& text, std::string& error);
 

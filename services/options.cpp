@@ -13,7 +13,8 @@ namespace dd::services {
 
 const char* const kUsage =
     "usage: deepdelve-services --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]\n"
-    "                          [--fault timeout|5xx|garbage|empty]\n";
+    "                          [--fault timeout|5xx|garbage|empty]\n"
+    "       deepdelve-services --backup FILE --data-dir D [--config FILE]\n";
 
 namespace {
 
@@ -70,6 +71,8 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
   }
   std::int64_t windowSeconds = o.envelopeWindowMillis / 1000;
   std::int64_t mailTimeout = o.mailCommandTimeout.count() / 1000;
+  std::int64_t mailRetry = o.mailRetry.count() / 1000;
+  std::int64_t idleDays = o.visitorIdleSeconds / (24 * 3600);
   constexpr std::int64_t kYear = 366LL * 24 * 3600;
   if (!ReadInt(j, "port", o.port, 0, 65535, error) || !ReadInt(j, "threads", o.threads, 0, 1024, error) ||
       !ReadInt(j, "pbkdf2_iterations", o.pbkdf2Iterations, 1000, 100000000, error) ||
@@ -78,8 +81,14 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
       !ReadInt(j, "reset_code_lifetime_seconds", o.resetCodeLifetimeSeconds, 60, 24 * 3600, error) ||
       !ReadInt(j, "reset_code_attempts", o.resetCodeAttempts, 1, 100, error) ||
       !ReadInt(j, "envelope_window_seconds", windowSeconds, 1, 24 * 3600, error) ||
-      !ReadInt(j, "mail_command_timeout_seconds", mailTimeout, 1, 600, error))
+      !ReadInt(j, "mail_command_timeout_seconds", mailTimeout, 1, 600, error) ||
+      !ReadInt(j, "mail_retry_seconds", mailRetry, 1, 24 * 3600, error) ||
+      !ReadInt(j, "mail_attempts", o.mailAttempts, 1, 100, error) ||
+      !ReadInt(j, "visitor_idle_days", idleDays, 1, 100 * 366, error) ||
+      !ReadInt(j, "store_readers", o.storeReaders, 1, 256, error))
     return false;
+  o.mailRetry = std::chrono::milliseconds(mailRetry * 1000);
+  o.visitorIdleSeconds = idleDays * 24 * 3600;
   o.envelopeWindowMillis = windowSeconds * 1000;
   o.mailCommandTimeout = std::chrono::milliseconds(mailTimeout * 1000);
   for (auto [name, field] : {std::pair{"payment_data_dir", &o.paymentDataDir}, std::pair{"catalogue_file", &o.catalogueFile}}) {
@@ -135,10 +144,22 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& o, std::
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, std::string& error) {
+  CliCommand command;
+  if (!ParseCommandLine(args, o, command, error)) return false;
+  if (command.action != CliAction::Serve) {
+    error = "only serving is possible here";
+    return false;
+  }
+  return true;
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, CliCommand& command,
+                      std::string& error) {
   std::map<std::string, std::string> flags;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a != "--port" && a != "--data-dir" && a != "--bind" && a != "--config" && a != "--threads" && a != "--fault") {
+    if (a != "--port" && a != "--data-dir" && a != "--bind" && a != "--config" && a != "--threads" && a != "--fault" &&
+        a != "--backup") {
       error = "unknown argument " + a;
       return false;
     }
@@ -169,6 +190,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& o, s
   if (auto it = flags.find("--fault"); it != flags.end() && !ParseFault(it->second, o.fault)) {
     error = "--fault must be timeout, 5xx, garbage, empty or none";
     return false;
+  }
+  if (auto it = flags.find("--backup"); it != flags.end()) {
+    command.action = CliAction::Backup;
+    command.target = it->second;
   }
   if (o.dataDir.empty()) {
     error = "--data-dir is required";

@@ -7,7 +7,8 @@
 //     "envelope_window_seconds": 300, "mail_command": ["/usr/sbin/sendmail", "-t"],
 //     "mail_command_timeout_seconds": 10, "payment_data_dir": "/srv/shop",
 //     "catalogue_file": "/srv/shop/catalogue.json", "public_url": "https://pay.example.com",
-//     "sandbox_product_ids": ["test"] }
+//     "sandbox_product_ids": ["test"], "mail_retry_seconds": 30, "mail_attempts": 8,
+//     "visitor_idle_days": 180, "store_readers": 4 }
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,16 @@ bool ApplyConfigFile(const std::filesystem::path& file, ServiceOptions& options,
 // --port P --data-dir D [--bind ADDRESS] [--config FILE] [--threads N]
 // [--fault timeout|5xx|garbage|empty]; --config is read first, the other flags override it.
 bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& options, std::string& error);
+
+// What the program is asked to do: serve, or copy the database of the data folder to a file
+// (--backup FILE, while a service may be serving from it).
+enum class CliAction : int { Serve = 0, Backup = 1 };
+struct CliCommand {
+  CliAction action = CliAction::Serve;
+  std::filesystem::path target;
+};
+bool ParseCommandLine(const std::vector<std::string>& args, ServiceOptions& options, CliCommand& command,
+                      std::string& error);
 
 extern const char* const kUsage;
 

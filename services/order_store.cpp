@@ -79,8 +79,8 @@ bool Store::CreateOrder(const Order& o) {
 }
 
 std::optional<Order> Store::FindOrder(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return FindOrderLocked(db_, id);
+  Pool::Lease db(*readers_);
+  return FindOrderLocked(db.get(), id);
 }
 
 std::optional<OrderStatus> Store::SettleOrder(const std::string& id, OrderStatus to) {
@@ -98,8 +98,8 @@ std::optional<OrderStatus> Store::SettleOrder(const std::string& id, OrderStatus
 }
 
 std::vector<Order> Store::UnclaimedOrders(std::int64_t account, int limit) {
-  std::lock_guard lock(mutex_);
-  SqlStatement s(db_, std::string("SELECT ") + kOrderColumns +
+  Pool::Lease db(*readers_);
+  SqlStatement s(db.get(), std::string("SELECT ") + kOrderColumns +
                           " FROM orders WHERE account_id = ?1 AND status = ?2 AND claimed_at IS NULL "
                           "ORDER BY created_at, id LIMIT ?3");
   s.Bind(1, account).Bind(2, static_cast<int>(OrderStatus::Paid)).Bind(3, limit);
@@ -107,8 +107,8 @@ std::vector<Order> Store::UnclaimedOrders(std::int64_t account, int limit) {
 }
 
 std::vector<Order> Store::PaidOrders(std::int64_t account, int limit) {
-  std::lock_guard lock(mutex_);
-  SqlStatement s(db_, std::string("SELECT ") + kOrderColumns +
+  Pool::Lease db(*readers_);
+  SqlStatement s(db.get(), std::string("SELECT ") + kOrderColumns +
                           " FROM orders WHERE account_id = ?1 AND status = ?2 ORDER BY created_at DESC, id DESC LIMIT ?3");
   s.Bind(1, account).Bind(2, static_cast<int>(OrderStatus::Paid)).Bind(3, limit);
   return ReadOrders(s);
@@ -158,8 +158,8 @@ bool Store::CreatePurchase(const StorePurchase& p) {
 }
 
 std::optional<StorePurchase> Store::FindPurchase(const std::string& transactionId) {
-  std::lock_guard lock(mutex_);
-  SqlStatement s(db_,
+  Pool::Lease db(*readers_);
+  SqlStatement s(db.get(),
                  "SELECT transaction_id, account_id, product_id, purchased_at, consumed_at FROM store_purchases "
                  "WHERE transaction_id = ?1");
   s.BindText(1, transactionId);

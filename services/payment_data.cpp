@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -110,7 +111,28 @@ std::int64_t PriceMinor(const CatalogueRow& row, Currency c) {
   return static_cast<std::int64_t>(std::floor((usd * 10000 + 0.001) * 0.01)) * 100;
 }
 
-std::filesystem::path PaymentData::DefaultDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+std::filesystem::path PaymentData::DefaultDir() {
+  auto isDir = [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_directory(p, ec);
+  };
+  if (const char* env = std::getenv(kPaymentDataDirEnvVar); env != nullptr && *env != '\0') return env;
+  // Installed: the game's copy under share/deepdelve, the server's under share/deepdelve-services,
+  // both beside the executable's folder (bin, games or sbin).
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path share = exe.parent_path() / ".." / "share";
+    for (const auto& candidate : {share / "deepdelve" / "services", share / "deepdelve-services"})
+      if (isDir(candidate)) return candidate.lexically_normal();
+  }
+#ifdef DD_SERVICES_DATA_DIR
+  // A developer's build runs from its build folder: the source tree's copy.
+  return DD_SERVICES_DATA_DIR;
+#else
+  return "data";
+#endif
+}
 
 std::optional<PaymentData> PaymentData::Load(const std::filesystem::path& dirGiven,
                                              const std::filesystem::path& catalogueGiven, std::string& error) {

@@ -59,12 +59,16 @@ std::int64_t UsdCents(double price);
 // roubles at 100 per dollar.
 std::int64_t PriceMinor(const CatalogueRow& row, Currency c);
 
+inline constexpr const char* kPaymentDataDirEnvVar = "DEEPDELVE_SERVICES_DATA";
+
 class PaymentData {
  public:
   // Nothing, with the reason, when a file is missing or malformed.
   static std::optional<PaymentData> Load(const std::filesystem::path& dir, const std::filesystem::path& catalogueFile,
                                          std::string& error);
-  // The data folder shipped with the service.
+  // The data folder shipped with the service: the folder named by DEEPDELVE_SERVICES_DATA, else
+  // the installed copy found from the executable's folder, else (in a developer's build) the
+  // source tree's services/data.
   static std::filesystem::path DefaultDir();
 
   std::int64_t CatalogueVersion() const { return catalogueVersion_; }

@@ -90,6 +90,10 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const DataLayout& lay
     if (!WritePrivateFile(layout.ReceiptKey(), pem, error)) return nullptr;
   }
   std::unique_ptr<ReceiptSigner> signer(new ReceiptSigner(std::move(key)));
+  if (!signer->Proven()) {
+    error = "the receipt key " + layout.ReceiptKey().string() + " does not sign and verify; restore it from a backup";
+    return nullptr;
+  }
   nlohmann::json pub{{"algorithm", kReceiptAlgorithm},
                      {"public_key_pem", signer->PublicKeyPem()},
                      {"public_key_rsa_xml", signer->PublicKeyXml()}};
@@ -98,6 +102,18 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const DataLayout& lay
 }
 
 ReceiptSigner::ReceiptSigner(std::unique_ptr<Key> key) : key_(std::move(key)) {}
+
+bool ReceiptSigner::Proven() const {
+  const std::string text = "receipt key check";
+  auto signature = platform::crypto::Base64Decode(Sign(text));
+  if (!signature || signature->empty()) return false;
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key_->pkey) == 1 &&
+            EVP_DigestVerify(ctx, signature->data(), signature->size(), reinterpret_cast<const unsigned char*>(text.data()),
+                             text.size()) == 1;
+  EVP_MD_CTX_free(ctx);
+  return ok;
+}
 ReceiptSigner::~ReceiptSigner() = default;
 
 std::string ReceiptSigner::Sign(const std::string& text) const {

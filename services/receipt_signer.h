@@ -29,6 +29,8 @@ class ReceiptSigner {
   // base64 of the signature of the text's bytes; empty when signing failed.
   std::string Sign(const std::string& text) const;
   std::string PublicKeyPem() const;
+  // Signs a text and verifies the signature with the public half: false for a damaged key.
+  bool Proven() const;
   std::string PublicKeyXml() const;
 
  private:

@@ -26,17 +26,9 @@ bool WithinWindow(std::int64_t stamp, std::int64_t now, std::int64_t window) {
 
 bool ReplayGuard::Accept(const std::string& sign, std::int64_t stampMillis, std::int64_t nowMillis,
                          std::int64_t windowMillis) {
-  std::lock_guard lock(mutex_);
-  while (!byExpiry_.empty() && byExpiry_.begin()->first <= nowMillis) {
-    seen_.erase(byExpiry_.begin()->second);
-    byExpiry_.erase(byExpiry_.begin());
-  }
-  if (seen_.count(sign)) return false;
+  if (!store_) throw std::runtime_error("the replay window has no store");
   // Kept until the stamp can no longer pass the window check.
-  std::int64_t expiry = stampMillis + windowMillis + 1;
-  seen_.emplace(sign, expiry);
-  byExpiry_.emplace(expiry, sign);
-  return true;
+  return store_->AcceptEnvelope(sign, stampMillis + windowMillis + 1, nowMillis);
 }
 
 std::optional<nlohmann::json> OpenSealed(const EnvelopeKeys& keys, const SealedRequest& r, std::int64_t nowMillis,

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "services/envelope_keys.h"
+#include "services/store.h"
 
 namespace dd::services {
 
@@ -23,16 +22,17 @@ struct SealedRequest {
   std::string version;     // "s-encode-v1"
 };
 
-// Remembers the signatures of accepted envelopes until they leave the time window.
+// Remembers the signatures of accepted envelopes in the store until they leave the time
+// window, so that a replay is refused after a restart and by every process of the store.
 class ReplayGuard {
  public:
+  explicit ReplayGuard(Store* store = nullptr) : store_(store) {}
+  void Use(Store* store) { store_ = store; }
   // True the first time a signature is offered; false for a replay.
   bool Accept(const std::string& sign, std::int64_t stampMillis, std::int64_t nowMillis, std::int64_t windowMillis);
 
  private:
-  std::mutex mutex_;
-  std::multimap<std::int64_t, std::string> byExpiry_;
-  std::map<std::string, std::int64_t> seen_;
+  Store* store_;
 };
 
 // The parameters (a JSON object), or nothing with the reason in `why` (never a secret).

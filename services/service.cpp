@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -58,9 +60,34 @@ bool MakePrivateDir(const std::filesystem::path& dir, std::string& error) {
   return true;
 }
 
+// Takes the folder's lock file for the life of the process: one service per data folder.
+int LockFolder(const DataLayout& layout, std::string& error) {
+  int fd = ::open(layout.Lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    error = "cannot open the lock file " + layout.Lock().string();
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    error = "the data folder " + layout.dir.string() +
+            " is in use by another service process; give each process a data folder of its own";
+    return -1;
+  }
+  return fd;
+}
+
+// The open lock file; closing it releases the lock.
+struct FolderLock {
+  int fd = -1;
+  ~FolderLock() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 }  // namespace
 
 struct Service::Impl {
+  FolderLock lock;  // declared first: released after everything else is closed
   ServiceContext context;
   httplib::Server server;
   std::thread thread;
@@ -120,13 +147,22 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   auto& c = impl->context;
   c.options = std::move(options);
   c.layout = layout;
+  impl->lock.fd = LockFolder(layout, error);
+  if (impl->lock.fd < 0) return nullptr;
   c.log = std::make_unique<ServiceLog>(layout.Log(), c.options.logToStderr);
-  c.store = Store::Open(layout.Database(), error);
+  c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
   if (!c.store) return nullptr;
+  c.replay.Use(c.store.get());
   auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);
   if (!keys) return nullptr;
   c.keys = std::move(*keys);
   c.mail = MakeMailHook(c.options.mailCommand, c.options.mailCommandTimeout, layout.MailOutbox(), *c.log);
+  BackgroundSettings background;
+  background.mailRetry = c.options.mailRetry;
+  background.mailAttempts = c.options.mailAttempts;
+  background.visitorIdleSeconds = c.options.visitorIdleSeconds;
+  c.background = std::make_unique<Background>(*c.store, *c.mail, c.keys, *c.log, background,
+                                              [ctx = &c] { return ctx->NowMillis(); });
   auto payment = PaymentData::Load(c.options.paymentDataDir, c.options.catalogueFile, error);
   if (!payment) return nullptr;
   c.payment = std::move(*payment);
@@ -218,6 +254,8 @@ std::string Service::BaseUrl() const {
 std::string Service::PublicUrl() const { return impl_->context.publicUrl; }
 
 DataLayout Service::Layout() const { return impl_->context.layout; }
+
+bool Service::DrainMail(std::chrono::milliseconds timeout) { return impl_->context.background->Drain(timeout); }
 
 void Service::InjectFault(Fault fault, int count) {
   std::lock_guard lock(impl_->faultMutex);

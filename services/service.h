@@ -46,6 +46,14 @@ struct ServiceOptions {
   // the message on its standard input. Empty: mails go to the outbox file of the data folder.
   std::vector<std::string> mailCommand;
   std::chrono::milliseconds mailCommandTimeout{10000};
+  // The outbox's first pause before a failed mail is tried again (doubled per try) and the
+  // number of tries before it is given up.
+  std::chrono::milliseconds mailRetry{30000};
+  int mailAttempts = 8;
+  // Visitor accounts not seen for this long, holding no gems, orders or purchases, are removed.
+  std::int64_t visitorIdleSeconds = 180LL * 24 * 3600;
+  // Reader connections of the store beside its writer.
+  int storeReaders = 4;
   // Unix milliseconds; empty: the system clock. Tests step their own.
   std::function<std::int64_t()> clock;
   // The shop's data: catalogue.json, guides.json, pay_apps.json and icons/ (empty: the data
@@ -71,6 +79,8 @@ struct DataLayout {
   std::filesystem::path Endpoint() const { return dir / "endpoint.json"; }
   std::filesystem::path MailOutbox() const { return dir / "mail" / "outbox.txt"; }
   std::filesystem::path Log() const { return dir / "services.log"; }
+  // Held locked (flock) by the one service process using the folder.
+  std::filesystem::path Lock() const { return dir / "services.lock"; }
   std::filesystem::path ReceiptKey() const { return dir / "receipt_key.pem"; }
   std::filesystem::path ReceiptPublicKey() const { return dir / "receipt_public_key.json"; }
 };
@@ -92,6 +102,9 @@ class Service {
   // The base address of the pay pages and icons: the configured public address or BaseUrl().
   std::string PublicUrl() const;
   DataLayout Layout() const;
+
+  // Waits until every queued mail was delivered, at most `timeout`; whether they were.
+  bool DrainMail(std::chrono::milliseconds timeout);
 
   // Applies `fault` to the next `count` answers, or to all of them while `count` is negative;
   // Fault::None clears it.

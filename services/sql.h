@@ -5,9 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "services/store.h"
 
 namespace dd::services {
 
@@ -88,6 +93,48 @@ class SqlTransaction {
   }
   sqlite3* db_;
   bool done_ = false;
+};
+
+// The reader connections of a store: a reader is taken for one call and given back; a call
+// finding none free waits for one.
+class Store::Pool {
+ public:
+  explicit Pool(std::vector<sqlite3*> connections) : all_(connections), free_(std::move(connections)) {}
+  ~Pool() {
+    for (auto* db : all_) sqlite3_close(db);
+  }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  class Lease {
+   public:
+    explicit Lease(Pool& pool) : pool_(pool) {
+      std::unique_lock lock(pool_.mutex_);
+      pool_.wake_.wait(lock, [this] { return !pool_.free_.empty(); });
+      db_ = pool_.free_.back();
+      pool_.free_.pop_back();
+    }
+    ~Lease() {
+      {
+        std::lock_guard lock(pool_.mutex_);
+        pool_.free_.push_back(db_);
+      }
+      pool_.wake_.notify_one();
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    sqlite3* get() const { return db_; }
+
+   private:
+    Pool& pool_;
+    sqlite3* db_ = nullptr;
+  };
+
+ private:
+  std::vector<sqlite3*> all_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<sqlite3*> free_;
 };
 
 }  // namespace dd::services

@@ -1,6 +1,8 @@
 // The service's data in one SQLite file: accounts with their wallet, sign-in sessions and
-// password reset codes, web payment orders and sandbox store purchases. One connection behind a
-// mutex; every statement binds its values.
+// password reset codes, web payment orders and sandbox store purchases, the signatures of
+// accepted envelopes and the mail outbox. One writer connection behind a mutex beside a pool of
+// reader connections (WAL lets them read while the writer writes); every statement binds its
+// values, every write is synced to disk before it returns (synchronous=FULL).
 // Storage failures throw std::runtime_error (the routes answer them as an internal error).
 #pragma once
 
@@ -69,9 +71,31 @@ struct StorePurchase {
   std::optional<std::int64_t> consumedAt;
 };
 
+// A mail waiting in the outbox: the text as the caller stored it (sealed), and how many times
+// it was handed out for delivery before.
+struct OutboxMail {
+  std::int64_t id = 0;
+  std::string sealed;
+  int attempts = 0;
+};
+
+// The lowest and one past the highest account id handed out to new accounts: drawn at random,
+// above every id counted out one by one before, and within the integers every client (JSON
+// readers that hold numbers as doubles included) reads exactly.
+constexpr std::int64_t kFirstRandomAccountId = std::int64_t{1} << 32;
+constexpr std::int64_t kAccountIdEnd = std::int64_t{1} << 53;
+
 class Store {
  public:
+  struct OpenOptions {
+    int readers = 4;  // reader connections beside the writer
+    // Runs the integrity check (PRAGMA quick_check) before serving.
+    bool check = true;
+  };
+  // Opens (or creates) the file, brings its schema to the current version and checks it.
   static std::unique_ptr<Store> Open(const std::filesystem::path& file, std::string& error);
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file, const OpenOptions& options,
+                                     std::string& error);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -85,6 +109,9 @@ class Store {
   std::optional<std::int64_t> CreateRegistered(const std::string& email, const std::string& phone,
                                                const std::string& passwordHash, std::int64_t now);
   std::int64_t CreateVisitor(const std::string& deviceHash, std::int64_t now);
+  // Removes visitor accounts last seen before `cutoff` (seconds) that hold no gems, no order
+  // and no store purchase; the number removed.
+  int ExpireVisitors(std::int64_t cutoff);
   // Removes the account with its sessions, reset code and wallet; false when there was none.
   bool DeleteAccount(std::int64_t id);
 
@@ -98,9 +125,10 @@ class Store {
 
   // Replaces the account's reset code.
   void PutResetCode(std::int64_t account, const std::string& codeHash, std::int64_t expiresAt);
-  // In one transaction: when the account's code matches, is unexpired and has attempts left,
-  // sets the new password hash, drops the code and ends the sessions; otherwise counts a
-  // failed attempt (a code that runs out of attempts or time is dropped).
+  // Takes one attempt of the account's code in one conditional statement (so that no more
+  // than `maxAttempts` tries are ever compared, however many run at once); when the code
+  // matches and is unexpired, sets the new password hash, drops the code and ends the sessions
+  // in one transaction. A code that runs out of attempts or time is dropped.
   ResetOutcome ResetPassword(std::int64_t account, const std::string& codeHash, const std::string& newPasswordHash,
                              std::int64_t now, int maxAttempts);
 
@@ -133,12 +161,37 @@ class Store {
   // Marks it consumed once; the time it was consumed, nothing without purchase.
   std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now);
 
+  // The replay window: true the first time a signature is offered before `expiresAt` (Unix
+  // ms); false while an earlier offer of it is unexpired.
+  bool AcceptEnvelope(const std::string& sign, std::int64_t expiresAt, std::int64_t now);
+  // Drops the signatures whose window has passed; the number dropped.
+  int DropExpiredEnvelopes(std::int64_t now);
+
+  // The mail outbox. A queued mail is handed out by TakeMail until MailSent removes it; taking
+  // it pushes its next try `retryMillis` times 1, 2, 4 ... 64 ahead (so a sender that fails or
+  // dies leaves it to be taken again, by any process); mails taken `maxAttempts` times are
+  // dropped by TakeMail, their number in `dropped`.
+  void QueueMail(const std::string& sealed, std::int64_t now);
+  std::vector<OutboxMail> TakeMail(std::int64_t now, std::int64_t retryMillis, int maxAttempts, int limit,
+                                   int& dropped);
+  void MailSent(std::int64_t id);
+  // The time of the earliest mail due, nothing when the outbox is empty.
+  std::optional<std::int64_t> NextMailDue();
+
+  // Copies the database to `file` through SQLite's online backup, pages of a consistent
+  // snapshot while the service keeps serving.
+  bool Backup(const std::filesystem::path& file, std::string& error);
+  // The value of a pragma on the writer connection (for checks of its settings).
+  std::int64_t WriterPragma(const char* name);
+
  private:
-  explicit Store(sqlite3* db);
+  class Pool;
+  Store(sqlite3* writer, std::unique_ptr<Pool> readers);
   void Exec(const char* sql);
 
-  sqlite3* db_;
+  sqlite3* db_;  // the writer
   std::mutex mutex_;
+  std::unique_ptr<Pool> readers_;
 };
 
 }  // namespace dd::services

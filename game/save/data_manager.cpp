@@ -73,7 +73,11 @@ std::unique_ptr<game::DB> DM::Load() {
   std::string text = store.GetString(kDbStoreKey);
   if (text.empty()) return nullptr;
   if (MinerDebug::IsDebugging()) MinerDebug::Log("DM.Load: " + text);
-  DbParseResult parsed = ParseDbJson(text);
+  // The shape check compares the same tree with a new game's record.
+  game::DB fresh;
+  fresh.Init(isPC);
+  std::vector<std::string> unusual;
+  DbParseResult parsed = ParseDbJson(text, fresh, unusual);
   if (!parsed.ok) {
     // Keep the unreadable text where a person can recover it, and start a new game.
     std::string key = KeepBackup(kCorruptBackupPrefix, text);
@@ -84,9 +88,6 @@ std::unique_ptr<game::DB> DM::Load() {
                     "\" and a new game starts");
     return nullptr;
   }
-  game::DB fresh;
-  fresh.Init(isPC);
-  const std::vector<std::string> unusual = UnusualShapes(text, fresh);
   // The next save writes the ignored members' defaults: keep the text as it was first. What no
   // game writes is played and saved as it is, so one copy of the text where it was first seen
   // is enough (one a start would fill the store).

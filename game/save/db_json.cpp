@@ -394,9 +394,8 @@ bool ReadValue(const View& j, R& out, ReadContext& ctx) {
 template <class F>
 bool WithRoot(const std::string& text, bool fast, F&& f) {
   if (fast) {
-    // The tree's buffers are kept from one read to the next (a load reads the text twice, for
-    // the record and for the shape check): fresh ones of this size each time cost more in page
-    // faults than the parse itself. Nothing here reads a text while another is being read.
+    // The tree's buffers are kept from one read to the next: fresh ones of this size each time
+    // cost more in page faults than the parse itself. Nothing here reads a text while another is being read.
     thread_local SaveTree tree;
     if (tree.Parse(text)) {
       f(TreeValue(tree, 0));
@@ -409,7 +408,12 @@ bool WithRoot(const std::string& text, bool fast, F&& f) {
   return true;
 }
 
-DbParseResult Parse(const std::string& text, bool fast) {
+// Compares the read tree with a new game's (see UnusualShapes); defined below.
+template <class Text>
+void CheckShapes(const Text& root, const DB& fresh, std::vector<std::string>& out);
+
+DbParseResult Parse(const std::string& text, bool fast, const DB* fresh = nullptr,
+                    std::vector<std::string>* unusual = nullptr) {
   DbParseResult result;
   try {
     const bool json = WithRoot(text, fast, [&](const auto& root) {
@@ -421,6 +425,7 @@ DbParseResult Parse(const std::string& text, bool fast) {
       ReadValue(root, result.db, ctx);
       result.ignoredMembers = ctx.Ignored();
       result.ok = true;
+      if (fresh != nullptr && unusual != nullptr) CheckShapes(root, *fresh, *unusual);
     });
     if (!json) result.error = "the save text is not valid JSON";
   } catch (const std::exception& e) {
@@ -467,10 +472,10 @@ bool IsNegativeCount(const View& v) {
   return IsInteger(v.Kind()) && v.Int() < 0;
 }
 
-template <class Text>
-void CompareShapes(const Text& text, const GeneralValue& fresh, const std::string& path, std::string_view record,
+template <class Text, class Want>
+void CompareShapes(const Text& text, const Want& fresh, const std::string& path, std::string_view record,
                    std::vector<std::string>& out) {
-  fresh.ForEachMember([&](std::string_view key, const GeneralValue& want) {
+  fresh.ForEachMember([&](std::string_view key, const Want& want) {
     const std::optional<Text> found = text.Find(key);
     if (!found) return;
     const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
@@ -482,8 +487,8 @@ void CompareShapes(const Text& text, const GeneralValue& fresh, const std::strin
       if (want.Size() != 0 && have.Size() != want.Size())
         out.push_back(at + " has " + std::to_string(have.Size()) + " entries, a game has " + std::to_string(want.Size()));
       const bool counts = IsFlooredCount(record, key);
-      std::vector<GeneralValue> wanted;
-      want.ForEach([&](const GeneralValue& w) { wanted.push_back(w); });
+      std::vector<Want> wanted;
+      want.ForEach([&](const Want& w) { wanted.push_back(w); });
       std::size_t i = 0;
       have.ForEach([&](const Text& h) {
         if (i < wanted.size()) {
@@ -502,16 +507,45 @@ void CompareShapes(const Text& text, const GeneralValue& fresh, const std::strin
 
 }  // namespace
 
+namespace {
+
+template <class Text>
+void CheckShapes(const Text& root, const DB& fresh, std::vector<std::string>& out) {
+  if (root.Kind() != JsonKind::Object) return;
+  // A new game's record is the same from one load to the next: its tree is read once and kept
+  // while its text stays the same (writing the text is far cheaper than reading it).
+  struct FreshShape {
+    std::string text;
+    SaveTree tree;
+    bool ok = false;
+  };
+  thread_local FreshShape shape;
+  std::string text = DbToJsonText(fresh);
+  if (text != shape.text || !shape.ok) {
+    shape.text = std::move(text);
+    shape.ok = shape.tree.Parse(shape.text);
+  }
+  if (shape.ok) {
+    CompareShapes(root, TreeValue(shape.tree, 0), "", "", out);
+  } else {
+    const Json freshTree = DbToJson(fresh);
+    CompareShapes(root, GeneralValue(freshTree), "", "", out);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> UnusualShapes(const std::string& text, const DB& fresh) {
   std::vector<std::string> out;
-  const Json freshTree = DbToJson(fresh);
-  WithRoot(text, true, [&](const auto& root) {
-    if (root.Kind() == JsonKind::Object) CompareShapes(root, GeneralValue(freshTree), "", "", out);
-  });
+  WithRoot(text, true, [&](const auto& root) { CheckShapes(root, fresh, out); });
   return out;
 }
 
 DbParseResult ParseDbJson(const std::string& text) { return Parse(text, true); }
+
+DbParseResult ParseDbJson(const std::string& text, const DB& fresh, std::vector<std::string>& unusual) {
+  return Parse(text, true, &fresh, &unusual);
+}
 
 DbParseResult ParseDbJsonWithTree(const std::string& text) { return Parse(text, false); }
 

@@ -40,6 +40,9 @@ DbParseResult ParseDbJsonWithTree(const std::string& text);
 // ("stageDB.isUnlockArr has 0 entries, a game has 8"). Members absent from the text are not
 // listed (older saves lack them). The record is read as it is all the same.
 std::vector<std::string> UnusualShapes(const std::string& text, const DB& fresh);
+// Reads a save text and, from the same tree, lists its unusual shapes into `unusual` (as
+// UnusualShapes does) when it was read: the load's one parse.
+DbParseResult ParseDbJson(const std::string& text, const DB& fresh, std::vector<std::string>& unusual);
 // Fills `db` from a tree holding a JSON object; returns the number of ignored members.
 int DbFromJson(const nlohmann::ordered_json& tree, DB& db);
 

@@ -544,8 +544,13 @@ void FieldView::DrawParticles(ui::DrawContext& dc, float alpha, double now, doub
 
 void FieldView::DrawTransition(ui::DrawContext& dc, const platform::World& world, const ui::Rect& area, float alpha,
                                double now) {
-  const GameObject* mask = world.FindAny("CutoutMask");
-  const auto* anim = mask ? mask->GetComponent<platform::OneShotAnimation>() : nullptr;
+  // The mask is looked up once per scene, not searched for on every frame.
+  if (cutoutScene_ != world.SceneLoadCount() || (cutoutLooked_ && !cutoutAnim_.Get())) {
+    cutoutAnim_ = world.FindComponentHandle<platform::OneShotAnimation>("CutoutMask");
+    cutoutScene_ = world.SceneLoadCount();
+    cutoutLooked_ = cutoutAnim_.Get() != nullptr;
+  }
+  const auto* anim = cutoutAnim_.Get();
   if (anim == nullptr) return;
   if (cutoutRestarts_ < 0) cutoutRestarts_ = anim->Restarts();
   if (anim->Restarts() != cutoutRestarts_) {

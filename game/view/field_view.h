@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "platform/sprite.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/widgets.h"
@@ -93,6 +94,9 @@ class FieldView {
   std::vector<Particle> particles_;
   std::vector<int> attractionPlays_;
   int chestPlays_ = -1;
+  platform::Handle<platform::OneShotAnimation> cutoutAnim_;
+  int cutoutScene_ = -1;
+  bool cutoutLooked_ = false;
   std::int64_t cutoutRestarts_ = -1;
   double cutoutStart_ = -10.0;
   std::uint32_t seed_ = 1;

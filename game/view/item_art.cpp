@@ -32,16 +32,55 @@ Shape Star(float cx, float cy, float r, float inner) {
   return Polygon(pts);
 }
 
+// Each ore has its own outline as well as its own colour, so that two ores of close colours
+// (tin and silver) are told apart at a price's size and by players who do not see colours well:
+// copper a cluster of lumps, tin a flat slab, iron a jagged chunk, silver a coin, gold an ingot,
+// emerald a step-cut stone, sapphire a rhomb, ruby a pointed brilliant.
+Shape OreOutline(int rsc) {
+  switch (rsc) {
+    case 1: return RoundBox(3, 9, 34, 22, 3);
+    case 2: return Polygon({{3, 22}, {9, 6}, {17, 12}, {27, 3}, {37, 15}, {33, 36}, {19, 31}, {7, 37}});
+    case 3: return Circle(20, 20, 16);
+    case 4: return Polygon({{3, 31}, {10, 12}, {30, 12}, {37, 31}});
+    case 5: return Polygon({{14, 2}, {26, 2}, {32, 8}, {32, 32}, {26, 38}, {14, 38}, {8, 32}, {8, 8}});
+    case 6: return Polygon({{20, 2}, {35, 20}, {20, 38}, {5, 20}});
+    case 7: return Polygon({{3, 14}, {11, 5}, {29, 5}, {37, 14}, {20, 37}});
+    default: return Circle(11, 28, 8).Union(Circle(27, 27, 9)).Union(Circle(17, 14, 8));
+  }
+}
+
 SpriteImage Nugget(int rsc) {
   const OreLook& o = OreLookOf(rsc);
   Canvas c(kIcon, kIcon);
-  Shape n = Polygon({{8, 20}, {14, 9}, {26, 7}, {34, 16}, {32, 30}, {20, 34}, {9, 29}});
+  const Shape n = OreOutline(rsc);
   c.Fill(n.Grown(2), kInk);
-  c.Fill(n, o.gem);
-  c.Fill(Polygon({{14, 9}, {26, 7}, {24, 17}, {15, 18}}), o.light);
-  c.Fill(Polygon({{24, 17}, {34, 16}, {32, 30}, {22, 26}}), Mix(o.gem, o.dark, 0.45f));
-  c.Fill(Polygon({{8, 20}, {15, 18}, {22, 26}, {20, 34}, {9, 29}}), Mix(o.gem, o.dark, 0.15f));
-  Glint(c, 17, 12, 1.8f);
+  c.Gradient(n, Mix(o.gem, o.light, 0.35f), Mix(o.gem, o.dark, 0.35f));
+  switch (rsc) {
+    case 1:  // a bevelled block
+      c.Fill(RoundBox(8, 14, 24, 12, 2), Mix(o.gem, o.dark, 0.2f));
+      break;
+    case 3:  // a struck coin
+      c.Fill(Circle(20, 20, 11).Minus(Circle(20, 20, 9)), Mix(o.gem, o.dark, 0.4f));
+      break;
+    case 4:  // the ingot's top face
+      c.Fill(Polygon({{10, 12}, {30, 12}, {27, 19}, {13, 19}}), o.light);
+      break;
+    case 5:  // the step cut's table
+      c.Fill(RoundBox(14, 10, 12, 20, 1), Mix(o.gem, o.light, 0.45f));
+      break;
+    case 6:  // the facets of the rhomb
+      c.Fill(Polygon({{20, 2}, {35, 20}, {20, 20}}), Mix(o.gem, o.light, 0.4f));
+      c.Fill(Polygon({{5, 20}, {20, 20}, {20, 38}}), Mix(o.gem, o.dark, 0.3f));
+      break;
+    case 7:  // the crown of the brilliant
+      c.Fill(Polygon({{3, 14}, {11, 5}, {29, 5}, {37, 14}}), Mix(o.gem, o.light, 0.4f));
+      break;
+    default:
+      if (rsc == 2) c.Fill(Circle(24, 20, 3.5f), Mix(o.gem, o.dark, 0.5f));  // rust
+      else c.Fill(Circle(15, 11, 4), o.light);
+      break;
+  }
+  Glint(c, 14, 12, 2.0f);
   return c.Render();
 }
 

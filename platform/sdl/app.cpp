@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -89,29 +90,66 @@ bool App::Frame(double realSeconds) {
   if (Stopping()) return false;
   loop_.Advance(realSeconds);
   if (Stopping()) return false;
+  bool force = events_.TakeRedraw();
+  drew_ = false;
   if (ui::UiRoot* c = uiRoot_ ? uiRoot_() : nullptr) {
-    window_.RenderFrame(*c);
+    drew_ = window_.RenderIfChanged(*c, force);
+  } else if (force) {
+    drew_ = true;
   }
-  window_.Present();
+  if (drew_) window_.Present();
   return true;
+}
+
+double App::IdleWait(double frameSeconds) const {
+  // Something changed on the screen lately, or input came in: go on at the frame rate, as the
+  // next frame is likely to change too (a tween, a scroll, a pressed button).
+  if (stillFrames_ < kSettleFrames) return frameSeconds;
+  // A still screen: sleep until input comes or the wall clock reaches its next whole second
+  // (the timers on screen count seconds), looking in now and then for what the game's logic
+  // shows of its own accord (a run's end, an answer from the services).
+  using namespace std::chrono;
+  std::int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  double toSecond = static_cast<double>(1000 - ms % 1000) / 1000.0 + 0.002;
+  return std::min(kIdleWaitSeconds, toSecond);
 }
 
 std::int64_t App::Run(std::int64_t maxFrames) {
   SteadyClock clock;
   double last = clock.Seconds();
   std::int64_t shown = 0;
+  std::uint64_t handled = events_.EventsHandled();
   while (maxFrames < 0 || shown < maxFrames) {
     double start = clock.Seconds();
     if (!Frame(start - last)) break;
     last = start;
     ++shown;
+    if (drew_ && !firstShown_) {
+      firstShown_ = true;
+      // The start-up benchmark times the process up to this line.
+      Logger::Get().Info("window", "first frame shown");
+    }
+    bool input = events_.EventsHandled() != handled;
+    stillFrames_ = (drew_ || input) ? 0 : stillFrames_ + 1;
     // Without vsync, hold the frame rate at the world's target; in the background, lower.
     int fps = events_.InBackground() ? 20 : std::max(1, world_.TargetFrameRate());
-    if (!window_.VsyncOn() || events_.InBackground()) {
-      double spent = clock.Seconds() - start;
-      double wait = 1.0 / fps - spent;
-      if (wait > 0.0005) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    double frame = 1.0 / fps;
+    // A presented frame has waited for the display already when vsync is on.
+    if (drew_ && window_.VsyncOn() && !events_.InBackground()) {
+      handled = events_.EventsHandled();
+      continue;
     }
+    double wait = (stillFrames_ < kSettleFrames ? frame : IdleWait(frame)) - (clock.Seconds() - start);
+    if (wait > 0.0005) {
+      if (stillFrames_ < kSettleFrames) {
+        SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+      } else {
+        // Asleep on the event queue: the first event wakes the loop at once.
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000.0))) == 1) events_.Handle(e);
+      }
+    }
+    handled = events_.EventsHandled();
   }
   Quit();
   return shown;

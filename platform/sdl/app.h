@@ -59,10 +59,12 @@ class App {
   Window& GetWindow() { return window_; }
 
   // Runs until the window closes or the world asks to quit (then sends the quit to the world).
-  // Stops after `maxFrames` shown frames when that is not negative. Returns the frames shown.
+  // Stops after `maxFrames` turns of the loop when that is not negative; returns the turns.
+  // A turn draws only a frame that changed; while nothing changes the loop sleeps on the event
+  // queue.
   std::int64_t Run(std::int64_t maxFrames = -1);
-  // One shown frame: the events, `realSeconds` through the fixed-step loop, the drawing.
-  // False once the app should quit.
+  // One turn: the events, `realSeconds` through the fixed-step loop, and the frame drawn and
+  // shown when it differs from the one on the screen. False once the app should quit.
   bool Frame(double realSeconds);
 
   // Called after each step that ran, with its index; false stops the script there (the result
@@ -72,6 +74,9 @@ class App {
   ScriptResult RunScript(const ui::Script& script, const std::filesystem::path& shotDir, const StepHook& after = {});
   ScriptResult RunScriptFile(const std::filesystem::path& file, const std::filesystem::path& shotDir,
                              const StepHook& after = {});
+
+  // Whether the last Frame drew and showed a frame.
+  bool Drew() const { return drew_; }
 
   // Draws a frame and writes it as a PNG.
   bool Screenshot(const std::filesystem::path& file, std::string* error = nullptr);
@@ -93,6 +98,13 @@ class App {
   // One frame of one logic step; draws when asked.
   bool Tick(bool render);
   bool Stopping() const;
+  // How long the loop may sleep after a turn with nothing drawn.
+  double IdleWait(double frameSeconds) const;
+
+  // Turns without a change before the loop sleeps longer than a frame.
+  static constexpr int kSettleFrames = 10;
+  // The longest sleep on a still screen.
+  static constexpr double kIdleWaitSeconds = 0.1;
 
   World& world_;
   UiRootSource uiRoot_;
@@ -101,6 +113,9 @@ class App {
   FrameLoop loop_;
   bool quitSent_ = false;
   bool drawSteps_ = true;
+  bool drew_ = false;
+  bool firstShown_ = false;
+  int stillFrames_ = 0;
   // The game copies to and pastes from SDL's clipboard while the window runs.
   SdlClipboard clipboard_;
 };

@@ -45,6 +45,7 @@ void EventPump::UpdateBackground() {
 
 void EventPump::Handle(const SDL_Event& e) {
   ui::UiRoot* uiRoot = uiRoot_ ? uiRoot_() : nullptr;
+  ++handled_;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; return;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -56,7 +57,10 @@ void EventPump::Handle(const SDL_Event& e) {
       UpdateBackground();
       return;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: window_.Draw().DropTextures(); return;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.Draw().DropTextures();
+      redraw_ = true;
+      return;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != window_.Id()) return;
       switch (e.window.event) {
@@ -86,6 +90,16 @@ void EventPump::Handle(const SDL_Event& e) {
           if (uiRoot) uiRoot->PointerLeave();
           break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        default: break;
+      }
+      // What the window shows must be drawn again after these, changed or not.
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: redraw_ = true; break;
         default: break;
       }
       return;

@@ -28,6 +28,15 @@ class EventPump {
   bool QuitRequested() const { return quit_; }
   // Unfocused or minimised: the app is in the background (SendApplicationPause(true) was sent).
   bool InBackground() const { return background_; }
+  // How many events were handled so far (the loop answers input at once while it sleeps).
+  std::uint64_t EventsHandled() const { return handled_; }
+  // The window was exposed, resized or lost its textures since the last call: the next frame
+  // must be drawn even if nothing in it changed.
+  bool TakeRedraw() {
+    bool r = redraw_;
+    redraw_ = false;
+    return r;
+  }
 
  private:
   void UpdateBackground();
@@ -37,6 +46,8 @@ class EventPump {
   UiRootSource uiRoot_;
   World& world_;
   bool quit_ = false;
+  bool redraw_ = false;
+  std::uint64_t handled_ = 0;
   bool focused_ = true;
   bool minimized_ = false;
   bool background_ = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/log.h"
 
@@ -45,35 +46,59 @@ SdlAudioDevice::SdlAudioDevice(AudioOptions options) : options_(std::move(option
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
   // The device's thread stops before the voices go.
   if (device_) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::vector<float> SdlAudioDevice::Resample(const std::vector<float>& in, int fromRate, int toRate) {
-  if (fromRate == toRate || in.empty() || fromRate <= 0) return in;
-  double step = static_cast<double>(fromRate) / toRate;
-  std::size_t n = static_cast<std::size_t>(static_cast<double>(in.size()) / step);
-  std::vector<float> out(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    double at = static_cast<double>(i) * step;
-    std::size_t k = static_cast<std::size_t>(at);
-    float frac = static_cast<float>(at - static_cast<double>(k));
-    float a = in[std::min(k, in.size() - 1)], b = in[std::min(k + 1, in.size() - 1)];
-    out[i] = a + (b - a) * frac;
-  }
-  return out;
+std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::MakePcm(const std::vector<float>& mono, int sampleRate) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->rate = std::max(1, sampleRate);
+  pcm->samples.resize(mono.size());
+  // Full scale is 32768, so that levels such as 0.5 and 0.25 are kept exactly.
+  for (std::size_t i = 0; i < mono.size(); ++i)
+    pcm->samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(mono[i] * 32768.0f), -32768L, 32767L));
+  return pcm;
 }
 
 void SdlAudioDevice::RegisterSamples(const std::string& name, std::vector<float> mono, int sampleRate) {
-  auto pcm = std::make_shared<Pcm>();
-  pcm->samples = Resample(mono, sampleRate, rate_);
-  double length = static_cast<double>(pcm->samples.size()) / rate_;
+  std::shared_ptr<const Pcm> pcm = MakePcm(mono, sampleRate);
+  double length = pcm->Seconds();
   {
     std::lock_guard lock(mutex_);
     sounds_[name] = std::move(pcm);
   }
   AudioDevice::RegisterClip(name, length, {});
+}
+
+bool SdlAudioDevice::MakeInBackground(std::vector<SampleJob> jobs) {
+  if (started_) return false;
+  started_ = true;
+  worker_ = std::thread([this, jobs = std::move(jobs)]() {
+    for (const SampleJob& job : jobs) {
+      if (stop_) return;
+      std::vector<float> mono = job.make(stop_);
+      if (stop_) return;
+      StoreMade(job.name, std::move(mono), job.sampleRate);
+    }
+  });
+  return true;
+}
+
+void SdlAudioDevice::WaitForBackground() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void SdlAudioDevice::StoreMade(const std::string& name, std::vector<float> mono, int sampleRate) {
+  std::shared_ptr<const Pcm> made = MakePcm(mono, sampleRate);
+  std::lock_guard lock(mutex_);
+  made_[name] = made;
+  sounds_[name] = made;
+  // Music already playing silently starts sounding; an effect is not heard late.
+  for (auto& [player, v] : voices_)
+    if (!v.pcm && v.loop && v.clip == name) v.pcm = made;
 }
 
 std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::filesystem::path& file) {
@@ -85,7 +110,7 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::fi
     return nullptr;
   }
   SDL_AudioCVT cvt;
-  std::shared_ptr<Pcm> pcm;
+  std::shared_ptr<const Pcm> pcm;
   if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate_) >= 0) {
     std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
     std::memcpy(work.data(), buf, len);
@@ -93,9 +118,9 @@ std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::LoadWav(const std::fi
     cvt.len = static_cast<int>(len);
     if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
       int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
-      pcm = std::make_shared<Pcm>();
-      pcm->samples.resize(static_cast<std::size_t>(bytes) / sizeof(float));
-      std::memcpy(pcm->samples.data(), work.data(), pcm->samples.size() * sizeof(float));
+      std::vector<float> mono(static_cast<std::size_t>(bytes) / sizeof(float));
+      std::memcpy(mono.data(), work.data(), mono.size() * sizeof(float));
+      pcm = MakePcm(mono, rate_);
     }
   }
   SDL_FreeWAV(buf);
@@ -111,12 +136,17 @@ void SdlAudioDevice::RegisterClip(const std::string& name, double lengthSeconds,
       sounds_[name] = pcm;
     } else if (file.empty()) {
       // A clip declared without a file keeps the samples made for it (synthesised sounds).
-      if (auto it = sounds_.find(name); it != sounds_.end()) pcm = it->second;
+      if (auto it = sounds_.find(name); it != sounds_.end()) {
+        pcm = it->second;
+      } else if (auto m = made_.find(name); m != made_.end()) {
+        pcm = m->second;
+        sounds_[name] = pcm;
+      }
     } else {
       sounds_.erase(name);
     }
   }
-  double length = pcm ? static_cast<double>(pcm->samples.size()) / rate_ : lengthSeconds;
+  double length = pcm ? pcm->Seconds() : lengthSeconds;
   AudioDevice::RegisterClip(name, length, file);
 }
 
@@ -133,19 +163,46 @@ void SdlAudioDevice::SetMasterVolume(float volume) {
 void SdlAudioDevice::Mix(float* out, int frames) {
   std::fill(out, out + 2 * std::max(0, frames), 0.0f);
   std::lock_guard lock(mutex_);
-  for (auto& [player, v] : voices_) {
-    if (v.paused || !v.pcm || v.pcm->samples.empty()) continue;
-    const std::vector<float>& s = v.pcm->samples;
-    float gain = v.volume * master_;
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    Voice& v = it->second;
+    if (!v.pcm || v.pcm->samples.empty()) {
+      it = voices_.erase(it);
+      continue;
+    }
+    if (v.paused) {
+      ++it;
+      continue;
+    }
+    const std::vector<std::int16_t>& s = v.pcm->samples;
+    const double size = static_cast<double>(s.size());
+    const double step = static_cast<double>(v.pcm->rate) / rate_;
+    float gain = v.volume * master_ / 32768.0f;
+    bool done = false;
     for (int i = 0; i < frames; ++i) {
-      if (v.position >= s.size()) {
-        if (!v.loop) break;
-        v.position = 0;
+      if (v.position >= size) {
+        if (!v.loop) {
+          done = true;
+          break;
+        }
+        v.position -= size;
+        if (v.position >= size) v.position = 0.0;
       }
-      float x = s[v.position++] * gain;
+      // Between two of the clip's samples (the next one wraps round on a loop).
+      auto k = static_cast<std::size_t>(v.position);
+      float frac = static_cast<float>(v.position - static_cast<double>(k));
+      float a = s[k];
+      float x = a;
+      if (frac > 0.0f) {
+        std::size_t n = k + 1 < s.size() ? k + 1 : (v.loop ? 0 : k);
+        x = a + (static_cast<float>(s[n]) - a) * frac;
+      }
+      x *= gain;
+      v.position += step;
       out[2 * i] += x;
       out[2 * i + 1] += x;
     }
+    if (!v.loop && v.position >= size) done = true;
+    it = done ? voices_.erase(it) : std::next(it);
   }
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -154,6 +211,7 @@ void SdlAudioDevice::OnPlay(const AudioPlayer& p) {
   std::lock_guard lock(mutex_);
   Voice v;
   if (auto it = sounds_.find(p.Clip()); it != sounds_.end()) v.pcm = it->second;
+  v.clip = p.Clip();
   v.loop = p.Loop();
   v.volume = p.Volume();
   voices_[&p] = std::move(v);
@@ -165,8 +223,12 @@ void SdlAudioDevice::OnStop(const AudioPlayer& p) {
 }
 
 void SdlAudioDevice::OnEnded(const AudioPlayer& p) {
+  // The game's clock says the clip is over, but the output may not have played it yet: a long
+  // frame is caught up in a burst of logic steps that can start and end a short click between
+  // two calls of the device's thread. The voice plays out its samples and then leaves by itself
+  // (a looping one stops here, as its player has).
   std::lock_guard lock(mutex_);
-  voices_.erase(&p);
+  if (auto it = voices_.find(&p); it != voices_.end() && it->second.loop) voices_.erase(it);
 }
 
 void SdlAudioDevice::OnPause(const AudioPlayer& p) {

@@ -4,16 +4,28 @@
 // on the silent device: the players keep their state, nothing is heard, nothing fails.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
 
 namespace dd::platform::sdl {
+
+// Samples for a clip, made on the device's own thread: `make` returns mono samples at
+// `sampleRate` (it may give up early, returning anything, once `stop` is set).
+struct SampleJob {
+  std::string name;
+  int sampleRate = 44100;
+  std::function<std::vector<float>(const std::atomic<bool>& stop)> make;
+};
 
 struct AudioOptions {
   int sampleRate = 44100;
@@ -43,6 +55,16 @@ class SdlAudioDevice final : public AudioDevice {
   void RegisterClip(const std::string& name, double lengthSeconds, const std::string& file = {}) override;
   bool HasSound(const std::string& clip) const;
 
+  // Makes the clips' samples on a thread of the device's own, in the order given, so that
+  // nothing waits for them: each clip sounds from the moment its samples are made (a looping
+  // voice already playing it starts sounding then; an effect played before is not heard). The
+  // samples stay with the device: clips registered again later without a file keep them, so
+  // they are made once for the device's life. Only the first call starts work (false after).
+  // The thread stops and is joined before the device goes.
+  bool MakeInBackground(std::vector<SampleJob> jobs);
+  // Waits until the background work is done (benchmarks, tests).
+  void WaitForBackground();
+
   // Mixes `frames` stereo frames (interleaved) of every sounding voice into `out`, replacing
   // what was there. The device's thread calls this; tests call it directly.
   void Mix(float* out, int frames);
@@ -58,18 +80,25 @@ class SdlAudioDevice final : public AudioDevice {
   void OnEnded(const AudioPlayer& player) override;
 
  private:
+  // Mono samples at their own rate, as 16-bit integers (a quarter of the memory of float samples
+  // at the output rate for the half-rate music); the mixer steps through them at the output rate.
   struct Pcm {
-    std::vector<float> samples;
+    std::vector<std::int16_t> samples;
+    int rate = 44100;
+    double Seconds() const { return static_cast<double>(samples.size()) / rate; }
   };
   struct Voice {
     std::shared_ptr<const Pcm> pcm;
-    std::size_t position = 0;
+    std::string clip;
+    double position = 0.0;  // in the clip's own samples
     bool loop = false;
     float volume = 1.0f;
     bool paused = false;
   };
-  static std::vector<float> Resample(const std::vector<float>& in, int fromRate, int toRate);
+  static std::shared_ptr<const Pcm> MakePcm(const std::vector<float>& mono, int sampleRate);
   std::shared_ptr<const Pcm> LoadWav(const std::filesystem::path& file);
+  // Gives the made samples to their clip (any thread).
+  void StoreMade(const std::string& name, std::vector<float> mono, int sampleRate);
 
   AudioOptions options_;
   int rate_;
@@ -78,7 +107,12 @@ class SdlAudioDevice final : public AudioDevice {
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const Pcm>> sounds_;
   std::map<const AudioPlayer*, Voice> voices_;
+  // Samples made for clips (kept when a clip is registered again).
+  std::map<std::string, std::shared_ptr<const Pcm>> made_;
   float master_ = 1.0f;
+  std::atomic<bool> stop_{false};
+  bool started_ = false;
+  std::thread worker_;
 };
 
 }  // namespace dd::platform::sdl

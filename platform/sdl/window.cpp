@@ -5,11 +5,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/log.h"
+#include "platform/ui/draw_hash.h"
 #include "platform/ui/painter.h"
 
 namespace dd::platform::sdl {
+
+namespace {
+// The OpenGL renderer's own name (Mesa's rasterisers call themselves "llvmpipe", "softpipe" or
+// "Software Rasterizer"), read from the context the SDL renderer just made current.
+std::string GlRendererName() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether the machine has a graphics device at all (a render node or card of the kernel's
+// graphics layer, or the proprietary driver's device): without one, OpenGL can only run on the
+// CPU, and loading its rasteriser alone costs tens of megabytes and a good part of the start.
+bool HasGpuDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.starts_with("renderD") || n.starts_with("card")) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+#else
+  return true;
+#endif
+}
+
+bool IsSoftwareRasteriser(const std::string& gl) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
 
 Letterbox ComputeLetterbox(int outW, int outH, ui::Vec2 design) {
   Letterbox lb;
@@ -61,20 +97,49 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   }
   SDL_SetWindowMinimumSize(w->window_, 180, 320);
   bool software = options.software || options.offscreen;
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool userPicked = asked != nullptr && *asked != '\0';
+  if (!software && !userPicked && !HasGpuDevice()) {
+    Logger::Get().Info("window", "no graphics device: drawing with the software renderer");
+    software = true;
+  }
   if (!software) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
     if (!w->renderer_) Logger::Get().Warning("window", std::string("no accelerated renderer, drawing in software: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (w->renderer_ && SDL_GetRendererInfo(w->renderer_, &info) == 0 && std::string(info.name).starts_with("opengl")) {
+      // Without a GPU the "accelerated" renderer is a rasteriser on the CPU, which costs more
+      // than SDL's own software renderer for the same frames (measured: about twice the CPU
+      // for a running screen). A renderer the user picked through SDL_RENDER_DRIVER is kept.
+      std::string gl = GlRendererName();
+      if (IsSoftwareRasteriser(gl) && !userPicked) {
+        Logger::Get().Info("window", "OpenGL runs on the CPU here (" + gl + "): drawing with the software renderer");
+        SDL_DestroyRenderer(w->renderer_);
+        w->renderer_ = nullptr;
+      } else {
+        w->rendererName_ = std::string(info.name) + " (" + gl + ")";
+      }
+    }
   }
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) {
+    // The software renderer draws into the window's surface, which SDL would otherwise show
+    // through an OpenGL texture: on a machine where OpenGL runs on the CPU that costs a second
+    // rasteriser and its library; the display's own shared-memory images are cheaper.
+    if (!userPicked && !options.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!w->renderer_) {
     std::string why = std::string("cannot create a renderer: ") + SDL_GetError();
     w.reset();
     return fail(why);
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
+    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (w->rendererName_.empty()) w->rendererName_ = info.name;
+  }
   w->draw_ = std::make_unique<SdlDrawContext>(w->renderer_);
   SDL_StartTextInput();
   return w;
@@ -131,6 +196,31 @@ void Window::RenderFrame(ui::UiRoot& uiRoot, ui::DrawContext* through) {
   draw_->FillRect(design, options_.background);
   ui::PaintUiRoot(through != nullptr ? *through : static_cast<ui::DrawContext&>(*draw_), uiRoot);
   draw_->PopClip();
+}
+
+bool Window::RenderIfChanged(ui::UiRoot& uiRoot, bool force) {
+  Letterbox lb = CurrentLetterbox();
+  // What is drawn outside the widgets goes into the seed: the letterbox and the colours.
+  ui::HashingDrawContext seedHash(*draw_);
+  seedHash.Reset();
+  seedHash.FillRoundedRect({lb.x, lb.y, lb.w, lb.h}, lb.scale, options_.barColor, options_.background);
+  std::uint64_t seed = seedHash.Hash();
+  if (!force && haveShown_ && !lastChanged_) {
+    // A still screen: paint into the hash alone.
+    uiRoot.designSize = options_.designSize;
+    ui::HashingDrawContext hash(*draw_);
+    hash.Reset(seed);
+    ui::PaintUiRoot(hash, uiRoot);
+    if (hash.Hash() == shownHash_) return false;
+  }
+  ui::HashingDrawContext drawn(*draw_, true);
+  drawn.Reset(seed);
+  RenderFrame(uiRoot, &drawn);
+  bool changed = force || !haveShown_ || drawn.Hash() != shownHash_;
+  shownHash_ = drawn.Hash();
+  haveShown_ = true;
+  lastChanged_ = changed;
+  return changed;
 }
 
 void Window::Present() { SDL_RenderPresent(renderer_); }

@@ -62,6 +62,15 @@ class Window {
   // Draws a frame of the UI root into the back buffer (not shown yet). With `through`, the
   // widgets are painted through that context, which passes its calls on to Draw() (an audit).
   void RenderFrame(ui::UiRoot& uiRoot, ui::DrawContext* through = nullptr);
+  // Draws a frame only when it would differ from the last one drawn this way: the frame is
+  // painted into a hash first (nothing rasterised), and drawn only when the hash changed or
+  // `force` is set (the window was exposed or resized). After a drawn frame the next is drawn
+  // and hashed in one pass, as a screen in motion goes on changing. True when a changed frame
+  // was drawn and wants presenting.
+  bool RenderIfChanged(ui::UiRoot& uiRoot, bool force = false);
+  // The renderer SDL gave the window ("software", "opengl", ...) and, for OpenGL, the GL
+  // renderer's own name.
+  const std::string& RendererName() const { return rendererName_; }
   // Shows the drawn frame.
   void Present();
   // The drawn frame's pixels (between RenderFrame and Present).
@@ -74,6 +83,12 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlDrawContext> draw_;
   bool vsync_ = false;
+  std::string rendererName_;
+  // The hash of the last frame drawn by RenderIfChanged, and whether the frame before this one
+  // changed (then this one is drawn and hashed in one pass).
+  std::uint64_t shownHash_ = 0;
+  bool haveShown_ = false;
+  bool lastChanged_ = true;
 };
 
 }  // namespace dd::platform::sdl

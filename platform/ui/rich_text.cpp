@@ -195,9 +195,41 @@ TextLayout LayoutRichText(const std::vector<RichRun>& runs, float maxWidth, cons
 
   auto newLine = [&lines] { lines.emplace_back(); };
   auto wrapLine = [&lines] { lines.emplace_back().wrapped = true; };
+  // The width the line takes with `extra` after it, measured as it is drawn: neighbours of one
+  // look merged into one piece (kerning across words makes that differ from the sum of words).
+  auto drawnWidth = [&m](const Line& line, const Token& extra) {
+    float w = 0;
+    std::string text;
+    const RichRun* look = nullptr;
+    auto flush = [&] {
+      if (look != nullptr) w += m.TextWidth(text, look->size, look->bold);
+      text.clear();
+      look = nullptr;
+    };
+    auto add = [&](const Token& t) {
+      if (t.run->kind != RichRun::Kind::Text) {
+        flush();
+        w += t.width;
+        return;
+      }
+      if (look != nullptr && (look->color != t.run->color || look->size != t.run->size || look->bold != t.run->bold)) flush();
+      look = t.run;
+      text += t.text;
+    };
+    for (const Token& t : line.tokens) add(t);
+    add(extra);
+    flush();
+    return w;
+  };
+  auto overflows = [&](const Line& line, const Token& t) {
+    const float sum = line.width + t.width;
+    if (sum > maxWidth) return true;
+    // Close to the edge, the whole line's measure decides.
+    return !t.space && sum > maxWidth - 0.5f * t.run->size && drawnWidth(line, t) > maxWidth;
+  };
   auto place = [&](Token t) {
     Line* line = &lines.back();
-    if (wrap && !line->tokens.empty() && line->width + t.width > maxWidth) {
+    if (wrap && !line->tokens.empty() && overflows(*line, t)) {
       if (t.space) return;  // spaces at a break vanish
       wrapLine();
       line = &lines.back();

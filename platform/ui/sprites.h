@@ -46,6 +46,8 @@ class SpriteLibrary {
   // an invalid image leaves the name without a sprite.
   void AddLazy(const std::string& name, std::function<SpriteImage()> make);
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
+  // Whether the name has a sprite or a maker for one, without running the maker.
+  bool Contains(std::string_view name) const { return sprites_.find(name) != sprites_.end(); }
   const SpriteImage* Find(std::string_view name) const;
   // Changes whenever the named sprite is replaced: renderers compare it with what they uploaded.
   std::uint64_t Revision(std::string_view name) const;

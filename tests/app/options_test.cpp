@@ -28,6 +28,12 @@ TEST(Options, SizeAndAudioForScriptedRuns) {
   o = Parse({"--autoplay", "3", "--stats-csv", "runs.csv"}, error);
   ASSERT_TRUE(o.has_value()) << error;
   EXPECT_EQ(o->statsCsv, "runs.csv");
+  o = Parse({"--autoplay", "9", "--strategy", "no-bless", "--nights", "--run-hours", "2.5", "--pacing-table"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_EQ(o->strategy, "no-bless");
+  EXPECT_TRUE(o->nights);
+  EXPECT_DOUBLE_EQ(o->runHours, 2.5);
+  EXPECT_TRUE(o->pacingTable);
 }
 
 TEST(Options, StoreModeOverridesTheConfigurationOnlyWhenGiven) {
@@ -57,6 +63,10 @@ TEST(Options, RefusalsNameWhatWasTyped) {
       {{"--headless", "--stats-csv", "runs.csv"}, "give --autoplay RUNS", ""},
       {{"--autoplay", "2", "--stats-csv", ""}, "--stats-csv takes a file", ""},
       {{"--store", "Sandbox"}, "--store takes web or sandbox", ""},
+      {{"--autoplay", "2", "--strategy", "greed"}, "--strategy takes greedy, greedy-challenge", ""},
+      {{"--headless", "--nights"}, "give --autoplay RUNS", ""},
+      {{"--autoplay", "2", "--run-hours", "0"}, "--run-hours takes a number of hours above 0", ""},
+      {{"--autoplay", "2", "--run-hours", "2h"}, "--run-hours takes a number", ""},
       {{"--store"}, "--store needs a value", ""},
   };
   for (const Case& c : cases) {

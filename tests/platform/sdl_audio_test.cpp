@@ -78,11 +78,24 @@ TEST(SdlAudioTest, MixesPlayersByStateAndVolume) {
   p.Stop();
   EXPECT_EQ(Peak(MixFrames(dev, 10)), 0.0f);
 
-  // The device's own clock ends a clip after its length, as on every device.
+  // The device's own clock ends a clip after its length, as on every device; the output still
+  // plays what it had not played yet (a burst of logic steps can start and end a short clip
+  // before the output's thread comes round), once, and then falls silent.
   p.SetLoop(false);
   p.Play();
   dev.Tick(0.2);
   EXPECT_FALSE(p.IsPlaying());
+  out = MixFrames(dev, 1000);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+  EXPECT_FLOAT_EQ(out[2 * 799], 0.5f);
+  EXPECT_FLOAT_EQ(out[2 * 800], 0.0f);
+  EXPECT_EQ(Peak(MixFrames(dev, 10)), 0.0f);
+  // A stop cuts it at once.
+  p.Play();
+  dev.Tick(0.2);
+  p.Stop();
+  p.Play();
+  p.Stop();
   EXPECT_EQ(Peak(MixFrames(dev, 10)), 0.0f);
 }
 

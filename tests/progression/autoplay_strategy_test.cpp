@@ -75,3 +75,56 @@ TEST(AutoplayStrategy, RebornsOnceTheFloorsAllowWaitsForTheNewSceneAndStops) {
   ASSERT_NE(GM::_, nullptr);
   EXPECT_EQ(GM::_->gameState, GameState::HOME);
 }
+
+// Every kind of player opens the second mine and buys upgrades within its first runs, so a
+// tuning change that stalls one of them (the cheapest-first player spending its copper on
+// cheaper things forever) is caught.
+TEST(AutoplayStrategy, EveryKindOpensTheSecondMineAndBuysUpgrades) {
+  for (int k = 0; k < kAutoplayKindCnt; ++k) {
+    const auto kind = static_cast<AutoplayKind>(k);
+    SCOPED_TRACE(AutoplayKindName(kind));
+    EXPECT_EQ(AutoplayKindByName(AutoplayKindName(kind)), kind);
+    test::ProgressionWorld g(false, 2);
+    g.StartAndSettle();
+    auto strategy = std::make_shared<AutoplayStrategy>(kind);
+    AutoplayOptions options;
+    options.runs = 12;
+    UseStrategy(options, strategy);
+    // Stop as soon as both have happened.
+    options.stop = [strategy] { return strategy->Mark("mine 2") != nullptr && strategy->Bought().count("upgrade"); };
+    AutoplaySummary s = RunAutoplay(g.world, g.loop, options);
+    ASSERT_TRUE(s.stuck.empty()) << s.stuck;
+    EXPECT_TRUE(g.db().stageDB.isUnlockArr[1]) << strategy->Report();
+    EXPECT_GT(strategy->Bought().count("upgrade") ? strategy->Bought().at("upgrade") : 0, 0);
+  }
+  EXPECT_FALSE(AutoplayKindByName("lazy"));
+}
+
+// The challenge player spends its red tickets in the challenge mine, and the run there counts.
+TEST(AutoplayStrategy, TheChallengePlayerPlaysTheChallengeMineWithARedTicket) {
+  for (const int redTickets : {0, 1}) {
+    SCOPED_TRACE(redTickets);
+    DB start;
+    start.Init(true);
+    start.statusDB.SetRedTicket(redTickets);
+    test::ProgressionWorld g(false, 4);
+    g.store.SetString(kDbStoreKey, DbToJsonText(start));
+    g.StartAndSettle();
+    auto strategy = std::make_shared<AutoplayStrategy>(AutoplayKind::GREEDY_CHALLENGE);
+    AutoplayOptions options;
+    options.runs = 1;
+    UseStrategy(options, strategy);
+    AutoplaySummary s = RunAutoplay(g.world, g.loop, options);
+    ASSERT_TRUE(s.stuck.empty()) << s.stuck;
+    ASSERT_EQ(s.runs.size(), 1u);
+    if (redTickets > 0) {
+      EXPECT_EQ(s.runs[0].mine, Enum::RSC::CRISTAL);
+      EXPECT_LE(s.runs[0].seconds, 61.0) << "a challenge lasts at most its minute";
+      EXPECT_EQ(s.ticketsPaid, 0) << "the challenge takes the red ticket, not an ore ticket";
+    } else {
+      EXPECT_EQ(s.runs[0].mine, Enum::RSC::ORE1) << "without a red ticket the run is in an ore mine";
+      EXPECT_EQ(s.ticketsPaid, 1);
+    }
+    EXPECT_EQ(strategy->Runs(), 1);
+  }
+}

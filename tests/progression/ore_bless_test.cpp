@@ -37,7 +37,7 @@ OreBlessAbilityData Ability(ABT t, G g, float v) { return OreBlessAbilityData{t,
 TEST(OreBlessTable, TheShippedTableUnlocksCostsAndNamesEveryAbility) {
   const OreBlessData& d = OreBlessTable();
   EXPECT_EQ(d.UnlockFloorArr, (std::array<int, 8>{3, 6, 9, 12, 15, 18, 21, 25}));
-  const std::array<int, 8> costs{1000, 2500, 6000, 12000, 25000, 40000, 60000, 100000};
+  const std::array<int, 8> costs{2500, 7500, 19000, 38000, 75000, 125000, 200000, 250000};
   for (int i = 0; i < kOreBlessSlotCnt; ++i) {
     const ResetNeedItem& c = d.resetNeedItems[static_cast<std::size_t>(i)];
     EXPECT_EQ(c.type, static_cast<Enum::INV>(i)) << "slot " << i << " rerolls with its own mine's ore";
@@ -70,8 +70,8 @@ TEST(OreBlessTable, MalformedTablesAreRefusedWithThePlaceAtFault) {
   } cases[] = {
       {"{", "not a JSON object"},
       {swapped("[3, 6, 9, 12, 15, 18, 21, 25]", "[3, 6]"), "unlockFloors"},
-      {swapped("\"ORE1\", \"count\": 1000", "\"ORE9\", \"count\": 1000"), "rerollCosts[0].item"},
-      {swapped("\"ORE2\", \"count\": 2500", "\"ORE2\", \"count\": 0"), "rerollCosts[1].count"},
+      {swapped("\"ORE1\", \"count\": 2500", "\"ORE9\", \"count\": 2500"), "rerollCosts[0].item"},
+      {swapped("\"ORE2\", \"count\": 7500", "\"ORE2\", \"count\": 0"), "rerollCosts[1].count"},
       {swapped("\"type\": \"INC_CRISTAL\"", "\"type\": \"INC_TIMER\""), "abilities[1].type"},
       {swapped("\"max\": [3, 5, 8, 12, 20, 31]", "\"max\": [1, 5, 8, 12, 20, 31]"), "empty range"},
       {swapped("\"max\": [0.03, 0.05, 0.08, 0.12, 0.2, 0.3]", "\"max\": [0.0, 0.05, 0.08, 0.12, 0.2, 0.3]"),
@@ -224,7 +224,7 @@ TEST(OreBlessScreen, ASlotUnlocksAtHomeOnceItsFloorIsReachedWithAFreeFirstRoll) 
   EXPECT_FALSE(g.Shown(g.SlotPath(0, bui::kLockedPanel)));
   EXPECT_TRUE(g.Shown(g.SlotPath(1, bui::kLockedPanel)));
   EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kUnlockFloorTxt)), L("UI_BlessUnlockFloorMsg") + " 6" + L("UI_Floor"));
-  EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kResetNeedItemTxt)), "<size=75%><sprite name=ORE2></size> 2500");
+  EXPECT_EQ(g.TextOf(g.SlotPath(1, bui::kResetNeedItemTxt)), "<sprite name=ORE2> 7500");
 
   // Going home again unlocks nothing twice.
   const auto rolled = list;
@@ -241,8 +241,11 @@ TEST(OreBlessScreen, RerollsPayTheSlotsItemAndRefuseWithoutIt) {
   g.Frames(1);
   const std::string btn = g.SlotPath(0, bui::kResetBtn);
 
+  // The first slot's reroll price, from the shipped table.
+  const int cost = OreBlessTable().resetNeedItems[0].val;
+
   // Too little ore: a warning, nothing changes, the button is grey.
-  g.stt().rscArr[0] = 999;
+  g.stt().rscArr[0] = cost - 1;
   g.obm().UpdateUI();
   EXPECT_FALSE(g.obm().oreBlessFormatArr[0].ResetBtnYellow());
   EXPECT_FALSE(g.obm().CanReroll(0));
@@ -251,16 +254,16 @@ TEST(OreBlessScreen, RerollsPayTheSlotsItemAndRefuseWithoutIt) {
   ASSERT_TRUE(g.Tap(btn));
   EXPECT_EQ(g.Warning(), L("UI_NotEnoughItemMsg"));
   EXPECT_EQ(g.slot(0).abilityList, first);
-  EXPECT_EQ(g.stt().rscArr[0], 999);
+  EXPECT_EQ(g.stt().rscArr[0], cost - 1);
 
-  // Enough for two rerolls: each takes 1000 and draws anew.
-  g.stt().rscArr[0] = 2250;
+  // Enough for two rerolls: each takes the price and draws anew.
+  g.stt().rscArr[0] = 2 * cost + 250;
   g.obm().UpdateUI();
   EXPECT_TRUE(g.obm().oreBlessFormatArr[0].ResetBtnYellow());
   g.ClearPopUps();
   ASSERT_TRUE(g.Tap(btn));
   EXPECT_EQ(g.Notice(), L("UI_BlessResetCompleteMsg"));
-  EXPECT_EQ(g.stt().rscArr[0], 1250);
+  EXPECT_EQ(g.stt().rscArr[0], cost + 250);
   const auto second = g.slot(0).abilityList;
   EXPECT_TRUE(g.obm().RerollSlot(0));
   EXPECT_EQ(g.stt().rscArr[0], 250);
@@ -278,7 +281,7 @@ TEST(OreBlessScreen, TheRebirthUpgradeAtItsTopGivesThreeAbilitiesEveryRoll) {
   BlessWorld g(SaveWith([](DB& db) {
     db.stageDB.bestFloorArr[0] = 3;
     db.rebornDB.upgMinOreBlessCnt.Lv = db.rebornDB.upgMinOreBlessCnt.MaxLv;  // value 3
-    db.statusDB.rscArr[0] = 1000 * 40;
+    db.statusDB.rscArr[0] = OreBlessTable().resetNeedItems[0].val * 40;
   }));
   g.Home();
   EXPECT_EQ(g.slot(0).abilityList.size(), 3u);

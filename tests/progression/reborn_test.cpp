@@ -200,7 +200,7 @@ TEST(Reborn, ThroughTheScreenSavedBeforeTheReload) {
   EXPECT_TRUE(g.amm().Ready());
   EXPECT_EQ(g.TextOf(RowPath(pui::kRebornWindow, pui::kRebornLightStoneCntTxt)),
             Localize("UI_LightStonesHeld") + " <size=80%><sprite name=LIGHTSTONE></size> " + std::to_string(12 + 225 + 68));
-  EXPECT_EQ(g.TextOf(RowPath(pui::kUpgAttackRow, pui::kPriceTxt)), "<size=75%><sprite name=ORE1></size> 200");
+  EXPECT_EQ(g.TextOf(RowPath(pui::kUpgAttackRow, pui::kPriceTxt)), "<sprite name=ORE1> 200");
 
   // A second rebirth says nothing about the shop.
   SetTotalBestFloor(g.db(), 100);
@@ -209,6 +209,25 @@ TEST(Reborn, ThroughTheScreenSavedBeforeTheReload) {
   g.Seconds(5.5);
   EXPECT_EQ(g.db().rebornCnt, 2);
   EXPECT_FALSE(g.Shown(presentation_ui::kUnlockPopUp));
+}
+
+// As the game ships, every system a rebirth row is for is there: no row is offered as coming,
+// and the decoration discount (made at the alchemy screen) sells for light stones.
+TEST(RebornUpgrades, EveryRowSellsInTheGameAsShipped) {
+  test::ProgressionWorld g;
+  for (int s = 1; s <= static_cast<int>(GameSystem::TimePiece); ++s)
+    EXPECT_TRUE(SystemPresent(static_cast<GameSystem>(s))) << SystemManagerName(static_cast<GameSystem>(s));
+  g.rbm().ShowPopUp();
+  g.rbm().UpdateDataAndUI();
+  for (const char* row : {pui::kRebornIncLightStonePerRow, pui::kRebornIncOrePerRow, pui::kRebornDecSkillTimeRow,
+                          pui::kRebornMinOreBlessCntRow, pui::kRebornDecUpgradePricePerRow,
+                          pui::kRebornDecConsumePricePerRow, pui::kRebornDecDecoPricePerRow,
+                          pui::kRebornDecTranscendPircePerRow})
+    EXPECT_NE(g.TextOf(RowPath(row, pui::kPriceTxt)), Localize("UI_ComingPrice")) << row;
+  g.stt().lightStone = 1000;
+  ASSERT_TRUE(g.Tap(RowPath(pui::kRebornDecDecoPricePerRow, pui::kUpgradeBtn)));
+  EXPECT_EQ(g.db().rebornDB.upgDecDecoPricePer.Lv, 1);
+  EXPECT_LT(g.stt().LightStone(), 1000);
 }
 
 TEST(RebornUpgrades, PaidWithLightStonesAndCrystals) {
@@ -243,12 +262,12 @@ TEST(RebornUpgrades, PaidWithLightStonesAndCrystals) {
     g.world.CreateObject(SystemManagerName(s));
   g.rbm().UpdateDataAndUI();
   for (const Row& r : std::vector<Row>{
-           {pui::kRebornIncLightStonePerRow, "0 => 10%", "<size=75%><sprite name=CRISTAL></size> 1000"},
-           {pui::kRebornIncOrePerRow, "0 => 10%", "<size=75%><sprite name=LIGHTSTONE></size> 10"},
-           {pui::kRebornDecSkillTimeRow, "0 => 1sec", "<size=75%><sprite name=LIGHTSTONE></size> 10"},
-           {pui::kRebornMinOreBlessCntRow, "1 => 2", "<size=75%><sprite name=LIGHTSTONE></size> 500"},
-           {pui::kRebornDecUpgradePricePerRow, "0 => 1%", "<size=75%><sprite name=LIGHTSTONE></size> 20"},
-           {pui::kRebornDecTranscendPircePerRow, "0 => 10%", "<size=75%><sprite name=LIGHTSTONE></size> 200"},
+           {pui::kRebornIncLightStonePerRow, "0 => 10%", "<sprite name=CRISTAL> 1000"},
+           {pui::kRebornIncOrePerRow, "0 => 10%", "<sprite name=LIGHTSTONE> 10"},
+           {pui::kRebornDecSkillTimeRow, "0 => 1sec", "<sprite name=LIGHTSTONE> 10"},
+           {pui::kRebornMinOreBlessCntRow, "1 => 2", "<sprite name=LIGHTSTONE> 500"},
+           {pui::kRebornDecUpgradePricePerRow, "0 => 1%", "<sprite name=LIGHTSTONE> 20"},
+           {pui::kRebornDecTranscendPircePerRow, "0 => 10%", "<sprite name=LIGHTSTONE> 200"},
        }) {
     EXPECT_EQ(g.TextOf(RowPath(r.row, pui::kInfoTxt)), r.info) << r.row;
     EXPECT_EQ(g.TextOf(RowPath(r.row, pui::kPriceTxt)), r.price) << r.row;

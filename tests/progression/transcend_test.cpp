@@ -102,7 +102,7 @@ TEST(TranscendScreen, RowsPurchasesAndTheirEffects) {
   Tsm().ShowPopUp();
   EXPECT_EQ(g.TextOf(Row(aui::kTranscendIncStartFloorRow, pui::kInfoTxt)), "1 => 2");
   EXPECT_EQ(g.TextOf(Row(aui::kTranscendIncAutoOrePerRow, pui::kInfoTxt)), "0 => 10%");
-  EXPECT_EQ(g.TextOf(Row(aui::kTranscendIncFameRow, pui::kPriceTxt)), "<size=75%><sprite name=MAT8></size> 5");
+  EXPECT_EQ(g.TextOf(Row(aui::kTranscendIncFameRow, pui::kPriceTxt)), "<sprite name=MAT8> 5");
 
   g.stt().SetRscArr(8, 300, true);
   ASSERT_TRUE(g.Tap(Row(aui::kTranscendIncStartFloorRow, pui::kUpgradeBtn)));

@@ -18,7 +18,7 @@ namespace pui = progression_ui;
 namespace {
 
 std::string PriceTxt(const char* ore, int price) {
-  return "<size=75%><sprite name=" + std::string(ore) + "></size> " + std::to_string(price);
+  return "<sprite name=" + std::string(ore) + "> " + std::to_string(price);
 }
 
 std::string Row(const char* row, const char* child) { return std::string(row) + "/" + child; }

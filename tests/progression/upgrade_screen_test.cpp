@@ -74,7 +74,7 @@ struct ScreenWorld : test::ProgressionWorld {
 };
 
 std::string PriceTxt(const char* item, int price) {
-  return "<size=75%><sprite name=" + std::string(item) + "></size> " + std::to_string(price);
+  return "<sprite name=" + std::string(item) + "> " + std::to_string(price);
 }
 
 }  // namespace

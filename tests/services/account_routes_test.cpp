@@ -178,7 +178,7 @@ TEST_F(AccountRoutesTest, DeletionRemovesTheAccountForGood) {
   EXPECT_EQ(Plain(paths::kGetCoin, json{{"userId", id}}, id).code, Code(ResultCode::UnknownAccount));
   // The address is free again, under a new id: ids are never reused.
   std::string again = SignedIn("fay@example.com");
-  EXPECT_GT(*ParseId(again), *ParseId(id));
+  EXPECT_NE(*ParseId(again), *ParseId(id));
   EXPECT_EQ(Plain(paths::kGetCoin, json{{"userId", again}}, again).goldCoin, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "services/store.h"
 #include "tests/services/service_fixture.h"
 
 extern char** environ;
@@ -64,6 +65,60 @@ TEST(ServiceCliTest, ServesAloneAndStopsOnSigterm) {
   ::kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(10)), 0);
   EXPECT_NE(ReadFile(data / "services.log").find("stopped"), std::string::npos);
+}
+
+// The base address from the endpoint file, once the server accepts connections.
+std::string WaitForEndpoint(const std::filesystem::path& data) {
+  std::string base;
+  for (int i = 0; i < 1000 && base.empty(); ++i) {
+    auto j = json::parse(ReadFile(data / "endpoint.json"), nullptr, false);
+    if (j.is_object()) base = j.value("h5_tss_url", "");
+    if (base.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return base;
+}
+
+TEST(ServiceCliTest, TwoProcessesOnOneFolderAndAnOnlineBackup) {
+  TempDir dir;
+  auto data = dir.path / "data";
+  // Started together on a new folder: one serves, the other stops with the lock's message.
+  pid_t a = Spawn({"--port", "0", "--data-dir", data.string()});
+  pid_t b = Spawn({"--port", "0", "--data-dir", data.string()});
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  // The one that exits first is the loser; `a` becomes the one that serves.
+  int lost = -1;
+  for (int i = 0; i < 1000 && lost < 0; ++i) {
+    for (pid_t* p : {&a, &b}) {
+      int status = 0;
+      if (lost < 0 && ::waitpid(*p, &status, WNOHANG) == *p) {
+        lost = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (p == &a) std::swap(a, b);
+      }
+    }
+    if (lost < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(lost, 1) << "the second process stops";
+  std::string base = WaitForEndpoint(data);
+  ASSERT_FALSE(base.empty());
+  auto request = account::net::RequestSender::BuildRequest(
+      base + paths::kRegister,
+      account::net::PlainEnvelope(json{{"email", "bak@example.com"}, {"password", "secret-1"}, {"phone", ""}},
+                                  kProductId, ""));
+  EXPECT_EQ(json::parse(platform::HttpClient().Perform(request).body, nullptr, false).value("code", 0), 200);
+
+  // The backup is taken while the service serves.
+  auto copy = dir.path / "backup.sqlite";
+  pid_t backup = Spawn({"--backup", copy.string(), "--data-dir", data.string()});
+  EXPECT_EQ(WaitExit(backup, std::chrono::seconds(20)), 0);
+  ::kill(a, SIGTERM);
+  EXPECT_EQ(WaitExit(a, std::chrono::seconds(10)), 0);
+  std::string error;
+  auto store = Store::Open(copy, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_TRUE(store->FindByEmail("bak@example.com"));
+  pid_t none = Spawn({"--backup", copy.string(), "--data-dir", (dir.path / "nothing").string()});
+  EXPECT_EQ(WaitExit(none, std::chrono::seconds(10)), 1);
 }
 
 TEST(ServiceCliTest, RefusesABadCommandLine) {

@@ -124,6 +124,7 @@ class ServiceTest : public ::testing::Test {
 
   // The code of the last reset mail to `email` in the outbox.
   std::string LastResetCode(const std::string& email) {
+    EXPECT_TRUE(service->DrainMail(std::chrono::seconds(10)));
     std::istringstream outbox(ReadFile(service->Layout().MailOutbox()));
     std::string line, code;
     bool forEmail = false;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <thread>
 
 #include "services/options.h"
+#include "services/store.h"
 #include "tests/services/service_fixture.h"
 
 namespace dd::services::testing {
@@ -90,6 +92,45 @@ TEST_F(ServiceLifecycleTest, RestartKeepsAccountsKeysAndWallets) {
   EXPECT_NE(error.find("key file"), std::string::npos);
 }
 
+TEST_F(ServiceLifecycleTest, DamagedKeysOrDatabaseOrABusyFolderStopTheStart) {
+  std::string id = SignedIn("ida@example.com");
+  auto layout = service->Layout();
+  std::string error;
+  // A second service on the folder while the first serves.
+  EXPECT_FALSE(Service::Start(Options(), error));
+  EXPECT_NE(error.find("in use by another service process"), std::string::npos) << error;
+  service.reset();
+
+  // One character of the modulus changed: the file still reads, the pair no longer works.
+  std::string keyText = ReadFile(layout.ServiceKey());
+  auto key = json::parse(keyText);
+  std::string modulus = key["rsa"]["modulus"];
+  modulus[modulus.size() / 2] = modulus[modulus.size() / 2] == 'A' ? 'B' : 'A';
+  key["rsa"]["modulus"] = modulus;
+  std::ofstream(layout.ServiceKey()) << key.dump();
+  EXPECT_FALSE(Service::Start(Options(), error));
+  EXPECT_NE(error.find("does not hold a working key pair"), std::string::npos) << error;
+  std::ofstream(layout.ServiceKey()) << keyText;
+
+  // Damaged pages of the database (the header left whole).
+  Restart();
+  for (int i = 0; i < 40; ++i) SignedIn("page" + std::to_string(i) + "@example.com");
+  service.reset();
+  {
+    std::fstream db(layout.Database(), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(db);
+    db.seekg(0, std::ios::end);
+    auto size = static_cast<std::streamoff>(db.tellg());
+    ASSERT_GT(size, 3 * 4096);
+    std::string garbage(4096 - 16, '\x5a');
+    db.seekp(4096 + 16);
+    db.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  ::unlink((layout.Database().string() + "-wal").c_str());
+  EXPECT_FALSE(Service::Start(Options(), error));
+  EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+}
+
 TEST_F(ServiceLifecycleTest, LogAndDatabaseHoldNoSecretsAfterASession) {
   const std::string email = "nia@example.com", password = "Pa55-word-xyz", newPassword = "N3w-pass-abc";
   std::string id = SignedIn(email, password);
@@ -125,16 +166,38 @@ TEST_F(ServiceLifecycleTest, MailCommandGetsTheMessageOnItsInput) {
   Restart(options);
   SignedIn("oli@example.com");
   ASSERT_EQ(Plain(paths::kGetSecureCode, json{{"email", "oli@example.com"}}).code, 200);
+  ASSERT_TRUE(service->DrainMail(std::chrono::seconds(10)));
   std::string mail = ReadFile(received);
   EXPECT_EQ(mail.rfind("To: oli@example.com\n", 0), 0u);
   EXPECT_NE(mail.find("password is "), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(service->Layout().MailOutbox()));
+}
 
-  // A command that fails makes the request fail with a message.
-  options.mailCommand = {"/bin/false"};
+TEST_F(ServiceLifecycleTest, MailLeavesTheRequestAndIsRetriedUntilDelivered) {
+  // A command that blocks until the test reads the pipe: the request answers meanwhile.
+  auto pipe = dir.path / "mail.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto options = Options();
+  options.mailCommand = {"/bin/sh", "-c", "cat > \"$1\"", "mail", pipe.string()};
+  options.mailRetry = std::chrono::milliseconds(50);
   Restart(options);
-  auto r = Plain(paths::kGetSecureCode, json{{"email", "oli@example.com"}});
-  EXPECT_EQ(r.code, Code(ResultCode::InternalError));
+  SignedIn("pia@example.com");
+  ASSERT_EQ(Plain(paths::kGetSecureCode, json{{"email", "pia@example.com"}}).code, 200);
+  EXPECT_FALSE(service->DrainMail(std::chrono::milliseconds(0))) << "the mail waits for its command";
+  EXPECT_NE(ReadFile(pipe).find("To: pia@example.com"), std::string::npos);
+  ASSERT_TRUE(service->DrainMail(std::chrono::seconds(10)));
+
+  // A command failing its first two tries: the mail stays queued and the third try delivers it.
+  auto received = dir.path / "received.txt";
+  auto tries = dir.path / "tries";
+  options.mailCommand = {"/bin/sh", "-c", "echo x >> \"$2\"; [ $(wc -l < \"$2\") -ge 3 ] && cat > \"$1\"",
+                         "mail", received.string(), tries.string()};
+  options.mailRetry = std::chrono::milliseconds(20);
+  Restart(options);
+  ASSERT_EQ(Plain(paths::kGetSecureCode, json{{"email", "pia@example.com"}}).code, 200);
+  ASSERT_TRUE(service->DrainMail(std::chrono::seconds(10)));
+  EXPECT_NE(ReadFile(received).find("To: pia@example.com"), std::string::npos);
+  EXPECT_EQ(ReadFile(tries), "x\nx\nx\n");
 }
 
 TEST(ServiceOptionsTest, CommandLineAndConfigurationFile) {

@@ -108,5 +108,19 @@ TEST_F(EnvelopeChecksTest, TamperedStaleReplayedOrForeignEnvelopesAreRefused) {
   EXPECT_EQ(json::parse(*payload), Gem(0));
 }
 
+TEST_F(EnvelopeChecksTest, AReplayIsRefusedAfterARestart) {
+  std::string id = SignedIn("lee@example.com");
+  ASSERT_TRUE(UploadWallet(id, 3));
+  auto captured = Seal(json{{"userId", id}}, now.load());
+  EXPECT_EQ(Send(captured), 200);
+  Restart();
+  EXPECT_EQ(Send(captured), Code(ResultCode::BadEnvelope));
+  // Once its time stamp has left the window the signature is forgotten; the stamp alone
+  // refuses it then.
+  Advance(6 * 60);
+  EXPECT_EQ(Send(captured), Code(ResultCode::BadEnvelope));
+  EXPECT_EQ(Send(Seal(json{{"userId", id}}, now.load())), 200);
+}
+
 }  // namespace
 }  // namespace dd::services::testing

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -146,6 +148,57 @@ TEST(GameArt, PosesAreDistinctFrames) {
   // Frame numbers wrap round the pose's frames.
   EXPECT_EQ(MinerFrameSprite(body, Pose::Run, 5), MinerFrameSprite(body, Pose::Run, 1));
   EXPECT_EQ(MinerFrameSprite(body, Pose::Death, 3), body + "_death0");
+}
+
+// Every ore has one icon, told apart by its outline as well as its colour (tin and silver are
+// both pale), and every place that shows an ore count or an ore flying to it uses that icon.
+TEST(GameArt, EachOreHasItsOwnIconEverywhere) {
+  std::vector<std::string> ores;
+  for (int i = 1; i <= 8; ++i) ores.push_back("ORE" + std::to_string(i));
+  ores.emplace_back("CRISTAL");
+  auto mask = [](const ui::SpriteImage& img) {
+    std::vector<bool> m(static_cast<std::size_t>(img.width * img.height));
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) m[static_cast<std::size_t>(y * img.width + x)] = img.At(x, y).a > 0.5f;
+    return m;
+  };
+  for (std::size_t a = 0; a < ores.size(); ++a)
+    for (std::size_t b = a + 1; b < ores.size(); ++b) {
+      const auto ma = mask(Img(ores[a])), mb = mask(Img(ores[b]));
+      ASSERT_EQ(ma.size(), mb.size());
+      int both = 0, either = 0;
+      for (std::size_t i = 0; i < ma.size(); ++i) {
+        both += ma[i] && mb[i];
+        either += ma[i] || mb[i];
+      }
+      EXPECT_LT(static_cast<double>(both) / either, 0.85) << ores[a] << " and " << ores[b] << " share an outline";
+    }
+  // The resource bar and the effect that flies ore into it show the bag's icons, untinted.
+  for (const auto& [file, prefix, count] : {std::tuple{"TopBars.json", "TopRscIcon", 9},
+                                            std::tuple{"PopUps.json", "OreAttractionPtc", 9}}) {
+    std::ifstream in(std::filesystem::path(DD_ASSET_DIR "/ui") / file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, true, true);
+    int found = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+      if (n.is_object()) {
+        if (auto name = n.find("name"); name != n.end() && name->is_string() &&
+                                        name->get<std::string>().rfind(prefix, 0) == 0) {
+          const int i = std::stoi(name->get<std::string>().substr(std::string(prefix).size()));
+          EXPECT_EQ(n.value("sprite", ""), ores.at(static_cast<std::size_t>(i))) << file << " " << *name;
+          EXPECT_FALSE(n.contains("style") && n["style"].contains("tint")) << file << " " << *name << " is tinted";
+          ++found;
+        }
+        for (const auto& [k, v] : n.items()) walk(v);
+      } else if (n.is_array()) {
+        for (const auto& v : n) walk(v);
+      }
+    };
+    walk(j);
+    EXPECT_EQ(found, count) << file;
+  }
 }
 
 }  // namespace
