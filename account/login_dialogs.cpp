@@ -238,7 +238,9 @@ void RegisterDialog::InitTouchListener() {
   AddButtonClick("Phone", [this] { SelectTab(*this, 1); });
   AddButtonClick("l1", [] { bridge::Sdk::Jump2TermsUse(""); });
   AddButtonClick("l2", [] { bridge::Sdk::Jump2PrivacyCenter(""); });
-  AddButtonClick("l3", [] { bridge::Sdk::Jump2TermsUse(""); });
+  AddButtonClick("l3", [] {
+    if (LoginUIManager::openRefundPage) LoginUIManager::openRefundPage();
+  });
   AddButtonClick("testBtn", [this] {
     if (!framework::Util::IsTestMode) return;
     static platform::Random random(static_cast<std::uint64_t>(framework::Util::localTimeStampMill()));

@@ -175,6 +175,9 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     else if (done) done(std::nullopt);
   };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
+  account::LoginUIManager::openRefundPage = [] {
+    if (auto* p = WebPayManager::Instance()) p->Jump2Refund();
+  };
   // The in-game shop's gem tab sells through the gem shop of the home screen's button: the
   // hosted pay page in web mode, the store in store mode (the dialog hands its purchases to
   // whichever the configuration chose).
