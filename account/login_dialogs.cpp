@@ -110,7 +110,7 @@ void LoginDialog::OnEnter() {
   }
 }
 
-void LoginDialog::MarkInputs() { form.UpdateTagErrorState(InputFormatErrorTag::Email | InputFormatErrorTag::Pwd); }
+void LoginDialog::MarkInputs() { form.MarkWrongCredentials("Wrong e-mail, phone or password"); }
 
 void LoginDialog::InitTouchListener() {
   AddButtonClick("closeBtn", [this] { Close(); }, 0.5);

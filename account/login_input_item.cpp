@@ -105,6 +105,7 @@ void LoginInputItem::Poll() {
     auto* in = f->input.Get();
     if (in == nullptr) continue;
     if (in->focused && !f->wasFocused) {
+      if (f == &email_ || f == &pwd_) ForgetWrongCredentials();
       SetState(*f, true);
       RefreshErrorTips();
     } else if (!in->focused && f->wasFocused) {
@@ -154,11 +155,36 @@ bool LoginInputItem::IsNo(const Field& f) {
   return f.com.Get() != nullptr && framework::SWidgetExtend::IsControllerPage(f.com.Get(), "state", "no");
 }
 
+void LoginInputItem::MarkWrongCredentials(const std::string& message) {
+  credentialsWrong_ = true;
+  credentialsMessage_ = message;
+  SetState(email_, false);
+  SetState(pwd_, false);
+  RefreshErrorTips();
+}
+
+void LoginInputItem::ForgetWrongCredentials() {
+  if (!credentialsWrong_) return;
+  credentialsWrong_ = false;
+  if (auto* label = Child(container_.Get(), "pwdErrorTips"))
+    if (auto* text = label->GetComponent<ui::Text>()) text->SetText(pwdTip_);
+}
+
 void LoginInputItem::RefreshErrorTips() {
   platform::GameObject* c = container_.Get();
   Show(c, "nameErrorTips", IsNo(firstName_) || IsNo(lastName_));
-  Show(c, "emailErrorTips", IsNo(email_));
-  Show(c, "pwdErrorTips", IsNo(pwd_));
+  if (credentialsWrong_) {
+    Show(c, "emailErrorTips", false);
+    if (auto* label = Child(c, "pwdErrorTips"))
+      if (auto* text = label->GetComponent<ui::Text>()) {
+        if (text->GetText() != credentialsMessage_) pwdTip_ = text->GetText();
+        text->SetText(credentialsMessage_);
+      }
+    Show(c, "pwdErrorTips", true);
+  } else {
+    Show(c, "emailErrorTips", IsNo(email_));
+    Show(c, "pwdErrorTips", IsNo(pwd_));
+  }
   Show(c, "pwdConfirmErrorTips", IsNo(pwdConfirm_));
   Show(c, "secureCodeErrorTips", IsNo(code_));
 }
@@ -207,6 +233,7 @@ void LoginInputItem::UpdateTagErrorState(std::uint32_t tags) {
 }
 
 void LoginInputItem::ClearMarks() {
+  ForgetWrongCredentials();
   for (Field* f : {&firstName_, &lastName_, &email_, &pwd_, &pwdConfirm_, &code_}) SetState(*f, true);
   RefreshErrorTips();
 }

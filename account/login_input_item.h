@@ -54,6 +54,10 @@ class LoginInputItem {
   void ShowTagErrorState(std::uint32_t tags) { UpdateTagErrorState(tags); }
   // Every field back to "ok".
   void ClearMarks();
+  // The service refused the e-mail (or phone) and password together: both fields are marked,
+  // and one lasting line under them says so in place of the format tips (the format was right).
+  // It stays until either field is edited again.
+  void MarkWrongCredentials(const std::string& message);
   void RefreshInputChangeState();
   void RefreshInputCommitState();
   void RefreshErrorTips();
@@ -76,7 +80,12 @@ class LoginInputItem {
   static bool IsNo(const Field& f);
   void ApplyAgree();
 
+  void ForgetWrongCredentials();
+
   platform::Handle<platform::GameObject> container_;
+  bool credentialsWrong_ = false;
+  std::string credentialsMessage_;
+  std::string pwdTip_;  // the password's format tip, while the line above stands in its place
   Field firstName_, lastName_, email_, pwd_, pwdConfirm_, code_;
   bool isAgree_ = true;
 };

@@ -22,6 +22,9 @@
 #include "game/reward_ui_manager.h"
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
+#include "platform/clipboard.h"
+#include "game/game_hub.h"
+#include "game/ui_manager.h"
 #include "platform/ui/widgets.h"
 #include "progression/shop_manager.h"
 
@@ -92,12 +95,12 @@ std::shared_ptr<commerce::SandboxStore> ConnectStore(platform::World& world, con
   return sandbox;
 }
 
-void AddButton(platform::World& world, const char* name, const char* caption, float x, float y,
+void AddButton(platform::World& world, const char* name, const char* caption, const char* icon, float x, float y,
                std::function<void()> onClick) {
   platform::GameObject* group = world.FindAny("HomeUIGroup");
   if (group == nullptr || group->FindChild(name) != nullptr) return;
   auto& btn = ui::CreateWidget<ui::Button>(world, name, group);
-  btn.sprite = "gem";
+  btn.sprite = icon;
   btn.rect.SetAnchors(ui::AnchorPreset::BottomRight);
   btn.rect.position = {x, y};
   btn.rect.size = {72, 72};
@@ -158,6 +161,19 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     commerce::PaymentComponentDialog::OpenDialog({std::optional<commerce::PaymentComponentData>(d)});
   };
   pay.hooks.startStore = [] { commerce::PurchaseController::Instance().Init(); };
+  pay.hooks.browserFailed = [](const std::string& link) {
+    game::UIManager* ui = game::GM::_ != nullptr ? game::GM::_->ui.Get() : nullptr;
+    if (ui == nullptr) return;
+    ui->ShowConfirmPopUp("No browser opened",
+                         "The pay page could not be opened in a browser. Copy its address, to open it in your "
+                         "browser yourself?",
+                         false);
+    ui->OnClickConfirmBtnAction = [link] {
+      const bool copied = platform::CurrentClipboard().SetText(link);
+      if (game::UIManager* u = game::GM::_ != nullptr ? game::GM::_->ui.Get() : nullptr)
+        u->ShowNoticeMsgPopUp(copied ? "Pay link copied" : "The clipboard cannot be used here");
+    };
+  };
   commerce::MailDialog::marks = &world.settings();
   std::weak_ptr<commerce::SandboxStore> store = ConnectStore(world, services);
 
@@ -188,10 +204,10 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
 
 void AddCommerceButtons(platform::World& world) {
   // A column above the menu button, clear of the home window's start and crew buttons.
-  AddButton(world, "GemShopBtn", "GEMS", -16, -200, [] {
+  AddButton(world, "GemShopBtn", "GEMS", "gem", -16, -200, [] {
     if (account::LoginUIManager::CheckValidBuy()) commerce::ShopDialog::OpenDialog();
   });
-  AddButton(world, "MailBtn", "MAIL", -16, -300, [] { commerce::OpenMail::Open(); });
+  AddButton(world, "MailBtn", "MAIL", "letter", -16, -300, [] { commerce::OpenMail::Open(); });
 }
 
 void AttachCommerce(game::GM& gm) {

@@ -9,7 +9,7 @@
 namespace dd::app {
 
 ShellServices StartShellServices(const std::string& configuredUrl, const std::filesystem::path& dataDir,
-                                 std::string& error) {
+                                 std::string& error, const std::filesystem::path& logDir) {
   ShellServices out;
   if (!configuredUrl.empty()) {
     out.baseUrl = configuredUrl;
@@ -25,6 +25,11 @@ ShellServices StartShellServices(const std::string& configuredUrl, const std::fi
   options.port = 0;
   // One player: a couple of workers are plenty.
   options.threads = 2;
+  if (!logDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(logDir, ec);
+    if (!ec) options.logFile = logDir / "services.log";
+  }
   auto service = services::Service::Start(options, error);
   if (!service) {
     platform::Logger::Get().Error("services", "the embedded services did not start: " + error);

@@ -27,8 +27,9 @@ struct ShellServices {
 
 // Starts the embedded services unless `configuredUrl` names other ones. On failure the game
 // runs without services (requests then fail), and `error` says why.
+// `logDir` holds the embedded services' log (empty: their folder inside the data folder).
 ShellServices StartShellServices(const std::string& configuredUrl, const std::filesystem::path& dataDir,
-                                 std::string& error);
+                                 std::string& error, const std::filesystem::path& logDir = {});
 
 // The folder of the embedded services inside the game's data folder.
 inline std::filesystem::path EmbeddedServicesDir(const std::filesystem::path& dataDir) { return dataDir / "services"; }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -32,12 +33,14 @@
 #include "platform/net/http.h"
 #include "platform/open_url.h"
 #include "game/save/db.h"
+#include "game/save/db_json.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sdl/app.h"
 #include "platform/sdl/png.h"
 #include "platform/sdl/window.h"
 #include "platform/settings_store.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/sprites.h"
 #include "platform/wall_clock.h"
 
@@ -64,6 +67,18 @@ struct CheckDataDir {
   std::filesystem::path path;
 };
 
+// Every decoration made, every ore and the crystal at a nine-digit count, and some of every bag
+// item: the fullest home and bag a player reaches.
+game::DB DecoratedSave() {
+  game::DB db;
+  db.Init(true);
+  std::fill(db.decoDB.IsBuyedArr.begin(), db.decoDB.IsBuyedArr.end(), true);
+  for (int& v : db.statusDB.rscArr) v = 123'456'789;
+  for (int i = static_cast<int>(game::Enum::INV::CRISTAL) + 1; i < game::Enum::INV_CNT; ++i)
+    db.statusDB.SetInventoryItemVal(static_cast<game::Enum::INV>(i), 1'234'567);
+  return db;
+}
+
 // A game world of its own with the shell the game starts (embedded services, settings and the
 // bootstrap object) on a data folder, a still wall clock and a fixed seed, in an offscreen
 // window. The framework's player and dialog manager are this game's own, so every game starts
@@ -86,7 +101,7 @@ struct CheckedGame {
     bridge::Sdk::Reset();
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
-    services = StartShell(*world, ShellStart{dataDir->path, "", false, o.iapModel});
+    services = StartShell(*world, ShellStart{dataDir->path, "", false, o.iapModel, {}});
     // No browser opens: a pay page the game opens is paid the way its form does (see PayOpenedPage).
     platform::SetUrlOpener([link = openedLink](const std::string& url) {
       *link = url;
@@ -94,6 +109,7 @@ struct CheckedGame {
     });
     if (o.awaySeconds > 0)
       store->SetInt(game::kPassedTimeStoreKey, static_cast<std::int32_t>(wall.UnixSeconds() - o.awaySeconds));
+    if (o.decoratedHome) store->SetString(game::kDbStoreKey, game::DbToJsonText(DecoratedSave()));
     world->LoadScene(game::kGameSceneName);
     sdl::WindowOptions w;
     w.offscreen = true;
@@ -238,6 +254,35 @@ void SettleRequests(CheckedGame& g, const ui::ScriptStep& step) {
   app::SettleRequests(*g.app, step);
 }
 
+// Every decoration standing at home shows: no control of the home lies over much of it (a
+// decoration is a picture, which the text checks do not see).
+std::vector<ui::AuditFinding> AuditHomeDecorations(platform::GameObject& root) {
+  std::vector<const ui::Widget*> decos;
+  std::vector<const ui::Button*> buttons;
+  std::function<void(platform::GameObject&)> walk = [&](platform::GameObject& o) {
+    if (!o.ActiveSelf()) return;
+    if (const ui::Widget* w = ui::WidgetOf(o)) {
+      if (o.Name().rfind("HomeDeco", 0) == 0 && o.Name() != "HomeDecoLayer") decos.push_back(w);
+      if (const auto* b = o.GetComponent<ui::Button>()) buttons.push_back(b);
+    }
+    for (const auto& c : o.Children()) walk(*c);
+  };
+  walk(root);
+  std::vector<ui::AuditFinding> out;
+  for (const ui::Widget* d : decos) {
+    const ui::Rect r = d->screenRect;
+    const float area = r.w * r.h;
+    if (area <= 0) continue;
+    for (const ui::Button* b : buttons) {
+      const ui::Rect both = r.Intersect(b->screenRect);
+      if (both.w <= 0 || both.h <= 0 || both.w * both.h < 0.15f * area) continue;
+      out.push_back({"hidden", ui::WidgetPath(d->gameObject()) + " / " + ui::WidgetPath(b->gameObject()),
+                     "the decoration is covered by the control " + b->gameObject().Name()});
+    }
+  }
+  return out;
+}
+
 // Audits the screen as it is now.
 ScreenReport AuditScreen(CheckedGame& g, const ui::VisibilityClock& clock, const std::string& script,
                          const std::string& shot, const LayoutCheckOptions& o) {
@@ -264,6 +309,7 @@ ScreenReport AuditScreen(CheckedGame& g, const ui::VisibilityClock& clock, const
   add(ui::AuditTextPlacement(audit, settings));
   add(ui::AuditContrast(audit, [&](const ui::Rect& d) { return TextContrast(shown, under, lb, d); }, settings));
   add(ui::AuditWindowOrder(root->gameObject(), clock));
+  if (!ui::TopmostWindow(root->gameObject())) add(AuditHomeDecorations(root->gameObject()));
   if (platform::GameObject* top = ui::TopmostWindow(root->gameObject()); top && !ui::TopmostCloseControl(root->gameObject()))
     r.findings.push_back({"no close", ui::WidgetPath(*top), "the topmost window has no visible close control"});
 
@@ -354,6 +400,7 @@ std::vector<ScreenReport> CheckScriptScreens(const std::filesystem::path& script
   LayoutCheckOptions o = options;
   if (o.awaySeconds == 0) o.awaySeconds = AwaySecondsOf(script);
   if (!o.iapModel) o.iapModel = StoreModeOf(script);
+  if (HeaderOf(script, "home") == "decorated") o.decoratedHome = true;
   std::vector<ScreenReport> out;
   std::string error;
   std::unique_ptr<CheckedGame> game = StartGame(script, o, error);

@@ -39,6 +39,9 @@ struct LayoutCheckOptions {
   // How the gem shop sells, over the configuration's choice: a script asks for it with a line
   // "# store sandbox" (or "# store web"), as `--store` does for the game.
   std::optional<bool> iapModel;
+  // A save that has made every decoration and holds every ore (and crystal) at a nine-digit
+  // count, and every bag item: a script asks for it with a line "# home decorated".
+  bool decoratedHome = false;
 };
 
 // Audits every shot of the script, and checks Esc when asked. A script that stops before its end

@@ -1,5 +1,6 @@
 // Entry point: opens the settings store, loads the game scene and runs it in the window, or
 // headless with a summary.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -101,9 +102,19 @@ int main(int argc, char** argv) {
       options->dataDir.empty() ? platform::DefaultDataDir() : std::filesystem::path(options->dataDir);
   // One game per data folder: a second one would overwrite the first one's saves.
   std::string problem;
-  auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem);
+  platform::sdl::InstallRaiseRequestHandler();
+  long holder = 0;
+  auto folderLock = platform::DataFolderLock::Acquire(dataDir, problem, &holder);
   if (!folderLock) {
     std::fprintf(stderr, "deepdelve: %s\n", problem.c_str());
+    const bool desktop = !options->headless && !options->offscreen && options->script.empty();
+    // The running game brings its window to the front (see InstallRaiseRequestHandler).
+    if (desktop && holder > 1) ::kill(static_cast<pid_t>(holder), SIGUSR1);
+    // Started from the desktop's menu, a line on stderr is seen by nobody: say it in a box.
+    if (desktop)
+      platform::sdl::ShowErrorMessage(
+          "Deepdelve", (problem.rfind("another copy", 0) == 0 ? "Deepdelve is already running: " : "Deepdelve cannot start: ") +
+                           problem + ".");
     return 1;
   }
   // The default folder made by an older version may still be open to other users.
@@ -174,7 +185,10 @@ int main(int argc, char** argv) {
   game::RegisterGameScene(world, scene);
   services = app::StartShell(
       world, app::ShellStart{dataDir, options->services, !options->headless && !options->offscreen && options->script.empty(),
-                             options->iapModel});
+                             options->iapModel,
+                             // The default folders follow the desktop's conventions (logs in the
+                             // state folder); a folder given with --data-dir keeps everything.
+                             options->dataDir.empty() ? platform::DefaultStateDir() : std::filesystem::path()});
   if (!options->script.empty()) {
     // A scripted run opens no browser: the pay page address goes into the data folder, where
     // the screenshot tool's browser picks it up.
@@ -191,6 +205,7 @@ int main(int argc, char** argv) {
     run.window.offscreen = options->offscreen;
     run.window.width = options->width;
     run.window.height = options->height;
+    if (!options->offscreen) run.window.fullscreen = store->GetInt(platform::sdl::kFullscreenSettingKey, 0) != 0;
     run.script = options->script;
     if (!options->screenshotDir.empty()) run.screenshotDir = options->screenshotDir;
     run.uiRootName = game::kUiRootName;
@@ -257,7 +272,7 @@ int main(int argc, char** argv) {
       wallClock.Advance(8 * 3600);
       worldPtr = std::make_unique<platform::World>(platform::WorldServices{&random, &wallClock, store.get(), audio.get()});
       game::RegisterGameScene(*worldPtr, scene);
-      services = app::StartShell(*worldPtr, app::ShellStart{dataDir, options->services, false, options->iapModel});
+      services = app::StartShell(*worldPtr, app::ShellStart{dataDir, options->services, false, options->iapModel, {}});
       worldPtr->LoadScene(game::kGameSceneName);
       loop = std::make_unique<platform::FrameLoop>(*worldPtr);
       // Home again with the storages filled by the time away, before anything is collected.

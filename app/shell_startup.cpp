@@ -119,7 +119,7 @@ ShellServices StartShell(platform::World& world, const ShellStart& start) {
   if (start.iapModel) config.IapModel = *start.iapModel;
   std::string error;
   const std::string configured = !start.servicesUrl.empty() ? start.servicesUrl : config.H5TssUrl();
-  ShellServices services = StartShellServices(configured, start.dataDir, error);
+  ShellServices services = StartShellServices(configured, start.dataDir, error, start.logDir);
   // The bridge hands the clients this address as the payment settings' service address.
   if (config.H5TestMode) config.testh5TssUrl = services.baseUrl;
   else config.h5TssUrl = services.baseUrl;

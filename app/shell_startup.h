@@ -23,6 +23,8 @@ struct ShellStart {
   // `--store web|sandbox` (or a script's "# store" line): overrides the configuration's
   // "IapModel", the choice between the hosted pay page and the store.
   std::optional<bool> iapModel;
+  // Where the embedded services log (empty: inside the data folder).
+  std::filesystem::path logDir;
 };
 
 // Call once, after the world exists and before the first scene is loaded. The services run

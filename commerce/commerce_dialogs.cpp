@@ -179,9 +179,15 @@ void PaymentComponentDialog::GetLink(const std::string& chooseChannel) {
       Util::LogWarning("PaymentComponentDialog", "the service answered a pay page address that is neither https nor loopback");
       return;
     }
-    if (openUrl) openUrl(*page);
-    else platform::OpenUrl(*page);
+    OpenPayPage(*page);
   });
+}
+
+void PaymentComponentDialog::OpenPayPage(const std::string& page) {
+  const bool opened = openUrl ? openUrl(page) : platform::OpenUrl(page);
+  if (opened) return;
+  Util::LogWarning("PaymentComponentDialog", "no browser could be opened on the pay page");
+  if (WebPayManager* p = WebPayManager::Instance(); p != nullptr && p->hooks.browserFailed) p->hooks.browserFailed(page);
 }
 
 void PaymentComponentDialog::H5PayBack(const std::string& result) {

@@ -48,6 +48,9 @@ class PaymentComponentDialog : public framework::SDialogX<PaymentComponentDialog
   std::string IconSpriteOf(int i) const;
   // The browser opener (the platform's safe opener by default).
   static inline std::function<bool(const std::string&)> openUrl;
+  // Opens the pay page in the desktop's browser; when none opens, the client's browserFailed
+  // hook tells the player and offers the address.
+  static void OpenPayPage(const std::string& page);
 
  protected:
   void OnInit() override;

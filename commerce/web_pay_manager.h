@@ -89,6 +89,8 @@ class WebPayManager : public platform::Component {
     std::function<void()> startStore;
     // Remove-ads bought.
     std::function<void()> setRemoveAds;
+    // No browser could be opened on the pay page: the player is told and offered its address.
+    std::function<void(const std::string& payLink)> browserFailed;
   };
 
   // The process's client, made on first use on the persistent object "WebPayObject".

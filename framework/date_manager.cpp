@@ -212,14 +212,16 @@ void SDateManager::SetCurrentTime(std::int64_t t) {
   if (data_.time == kUnsetTime) lastSaveTime_ = t;
   if (data_.createTime == 0) data_.createTime = t;
 
-  offlineTime_ = SatSub(t, lastSaveTime_);
+  // A time behind the last save (a clock set back since) is no time away.
+  offlineTime_ = std::max<std::int64_t>(0, SatSub(t, lastSaveTime_));
   bool saveNow = offlineTime_ >= kSaveOfflineSeconds || firstOfPeriod;
   if (offlineTime_ >= kSaveOfflineSeconds && DebugOn())
     Debug("DateManager-> set offline time:" + std::to_string(offlineTime_) + ", " + Util::TimeLogStr(lastSaveTime_) + ", " +
           Util::TimeLogStr(t));
 
   curTime_ = t;
-  data_.time = t;
+  // The record keeps the latest time seen, and the new-day boundary stays the one after it.
+  if (t > data_.time) data_.time = t;
   isDirty_ = true;
   countdownNewDay_ = SatSub(nextNewDay_, t);
 

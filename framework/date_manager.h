@@ -7,8 +7,15 @@
 //
 // Trusted and device time:
 //  - curTime() is trusted: 0 until a network answer was accepted in this foreground period,
-//    then only ever moved forward by answers and by its own second tick. Rewards, daily resets
-//    and offline production read this (through SPlayer::curTime / isTimeOk).
+//    then only ever moved forward by answers and by its own second tick. The new-day event
+//    follows it (the ad placements' daily counts listen to it, through SPlayer::OnNewDay).
+//  - The record's time is the latest trusted time ever seen and never moves back, also across
+//    launches: an answer behind it (a clock set back between launches) gives the current time
+//    but no new day, and the next new day is the first boundary after that latest time, so a new
+//    day counts once per day whatever the clock does in between.
+//  - The game's offline production and its real-time timers do not read this clock: they count
+//    from the save's last-save time against the wall clock, which the save keeps at the latest
+//    time the game has seen (game/save/launch_offline_time.h).
 //  - deviceTime() is the device's own clock and can be set to anything by the player. It only
 //    stamps the record's creation time on a first run; never use it for rewards.
 //
@@ -127,7 +134,8 @@ class SDateManager final : public IDateManager {
   // A network answer was accepted since start-up or the last return to the foreground.
   bool requestTimeOk() const override { return requestTimeOk_; }
   double playTime() const override { return static_cast<double>(data_.playTime); }
-  // The gap between the last accepted time and the save before it, seconds.
+  // The gap between the last accepted time and the save before it, seconds; 0 when the time
+  // stands behind that save.
   std::int64_t offlineTime() const override { return offlineTime_; }
   std::int64_t countdownNewDay() const override { return countdownNewDay_; }
   std::int64_t nextNewDay() const { return nextNewDay_; }

@@ -8,6 +8,7 @@
 #include "game/inventory_description_manager.h"
 #include "game/item_catalogue.h"
 #include "game/miner_debug.h"
+#include "game/numeric.h"
 #include "game/save/data_manager.h"
 #include "game/sound_manager.h"
 #include "platform/ui/bind.h"
@@ -20,7 +21,7 @@ void InvSlotUI::Active(int cnt) {
                   ", isExist= " + (isExist ? "True" : "False"));
   if (auto* o = obj.Get()) o->SetActive(isExist);
   if (isExist)
-    if (auto* t = cntTxt.Get()) t->SetText(std::to_string(cnt));
+    if (auto* t = cntTxt.Get()) t->SetText(CountText(cnt));
 }
 
 StatusDB* InventoryUIManager::Stt() {

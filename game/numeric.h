@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace dd::game {
 
@@ -57,12 +58,41 @@ inline int RoundHalfEven(float v) {
 // The single-precision product a × b, rounded half to even to a count.
 inline int RoundProduct(float a, float b) { return RoundHalfEven(SingleProduct(a, b)); }
 
+// `price` lowered by the fraction `discount`: the single-precision product (1 - d) x price,
+// rounded half to even. The fraction is taken within 0..1 (NaN as none), so a discount read
+// from a tampered save can neither raise a price nor turn it negative; a zero discount leaves
+// the price exact, and a negative price counts as 0.
+inline int DiscountedPrice(int price, float discount) {
+  if (price <= 0) return 0;
+  if (!(discount > 0.0f)) return price;
+  if (discount >= 1.0f) return 0;
+  return RoundHalfEven(SingleProduct(1.0f - discount, static_cast<float>(price)));
+}
+
 // Converts a bonus value to an integer by truncating toward zero, saturating at the int range.
 inline int TruncToInt(float v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
   if (v < -2147483648.0f) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
+}
+
+// A count as it is shown where the space is one small cell (the bag, the top bars): digits with
+// thousands separators up to 99,999, then a short form with one decimal, cut (never rounded up,
+// so a count never reads more than is held): 123.4K, 123.4M, 1.2B. Negative counts read 0.
+inline std::string CountText(std::int64_t v) {
+  if (v <= 0) return "0";
+  if (v < 100'000) {
+    std::string d = std::to_string(v);
+    if (d.size() > 3) d.insert(d.size() - 3, ",");
+    return d;
+  }
+  const char* unit = "K";
+  std::int64_t scale = 1'000;
+  if (v >= 1'000'000'000) unit = "B", scale = 1'000'000'000;
+  else if (v >= 1'000'000) unit = "M", scale = 1'000'000;
+  const std::int64_t tenths = v / (scale / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + unit;
 }
 
 }  // namespace dd::game

@@ -52,8 +52,7 @@ void StgInfo::SetIsUnlocked(bool v) {
 int StgInfo::UnlockPrice() const {
   DB* db = runlink::Db();
   if (db == nullptr || db->rebornDB.upgDecUpgradePricePer.Lv == 0) return unlockPrice;
-  float keep = 1.0f - db->rebornDB.upgDecUpgradePricePer.Val();
-  return RoundProduct(keep, static_cast<float>(unlockPrice));
+  return DiscountedPrice(unlockPrice, db->rebornDB.upgDecUpgradePricePer.Val());
 }
 
 void StgInfo::InitUI() {

@@ -72,6 +72,9 @@ void StatusManager::Awake() {
     auto t = text(("StatusOreBestFloorTxt" + std::to_string(i)).c_str());
     if (!t) break;
     oreBestFloorTxtArr.push_back(t);
+    // Each of the eight mines by the name the stage list gives it.
+    if (auto label = i < 8 ? text(("StatusOreBestFloorLabel" + std::to_string(i)).c_str()) : platform::Handle<platform::ui::Text>{})
+      label->SetText(Localize("UI_MineStage" + std::to_string(i + 1)));
   }
   myStatusTxtArr[0] = text("MyStatusTxt0");
   myStatusTxtArr[1] = text("MyStatusTxt1");

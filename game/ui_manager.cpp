@@ -237,14 +237,14 @@ GameObject* UIManager::TopRscCloseBtn(GameObject& group) {
 void UIManager::SetTopRscTxt(int idx, int value, bool overCap) {
   if (idx < 0 || idx >= static_cast<int>(topRscTxtArr.size())) return;
   if (ui::Text* t = topRscTxtArr[static_cast<std::size_t>(idx)].Get()) {
-    t->SetText(std::to_string(value));
+    t->SetText(CountText(value));
     t->color = InkColor(overCap ? Ink::OverCap : Ink::Value, Surface::Dark);
   }
 }
 
 void UIManager::SetTopMushTxt(int idx, int value) {
   if (idx < 0 || idx >= static_cast<int>(topMushTxtArr.size())) return;
-  SetText(topMushTxtArr[static_cast<std::size_t>(idx)], std::to_string(value));
+  SetText(topMushTxtArr[static_cast<std::size_t>(idx)], CountText(value));
 }
 
 bool UIManager::IsChallengeWindowOpen() const {

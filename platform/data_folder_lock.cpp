@@ -25,7 +25,9 @@ std::string HolderOf(int fd) {
 
 }  // namespace
 
-std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& folder, std::string& error) {
+std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& folder, std::string& error,
+                                                       long* holderPid) {
+  if (holderPid) *holderPid = 0;
   std::error_code ec;
   if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
     error = "the data folder " + folder.string() + " is a file, not a folder; move it away or pick another folder "
@@ -54,6 +56,7 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
     const std::string holder = HolderOf(fd);
     close(fd);
     if (why == EWOULDBLOCK) {
+      if (holderPid && !holder.empty() && holder.size() < 10) *holderPid = std::stol(holder);
       error = "another copy of the game" + (holder.empty() ? std::string() : " (process " + holder + ")") +
               " is using the data folder " + folder.string() + "; close it first, or pick another folder with --data-dir";
     } else {

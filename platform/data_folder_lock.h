@@ -15,8 +15,10 @@ class DataFolderLock {
 
   // Takes the lock, making the folder when it is missing. Null when another process holds it or
   // the folder cannot be used (a file, or read-only: no save could be written there); `error`
-  // then says so in a player's words.
-  static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& folder, std::string& error);
+  // then says so in a player's words, and `holder` (when given) gets the process id of the game
+  // that holds the lock (0: none, or unknown).
+  static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& folder, std::string& error,
+                                                 long* holder = nullptr);
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;

@@ -223,13 +223,18 @@ GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, std::st
 
 GameObject* World::CachedFind(std::string_view name, bool activeOnly) const {
   auto& finds = activeOnly ? findsActive_ : findsAny_;
-  if (auto it = finds.find(name); it != finds.end()) return it->second;
+  auto it = finds.find(name);
+  if (it != finds.end() && it->second.version == findsVersion_) return it->second.object;
   GameObject* o = FindIn(persistentRoots_, name, activeOnly);
   if (o == nullptr) o = FindIn(sceneRoots_, name, activeOnly);
-  // Names asked for by a steady frame are few; a caller asking for ever new names does not
-  // grow the answers without end.
+  if (it != finds.end()) {
+    it->second = {o, findsVersion_};
+    return o;
+  }
+  // Names asked for are few; a caller asking for ever new names does not grow the answers
+  // without end.
   if (finds.size() >= 512) finds.clear();
-  finds.emplace(std::string(name), o);
+  finds.emplace(std::string(name), FoundObject{o, findsVersion_});
   return o;
 }
 

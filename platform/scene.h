@@ -257,6 +257,7 @@ class World {
   Random& random() const { return *services_.random; }
   WallClock& wallClock() const { return *services_.wallClock; }
   SettingsStore& settings() const { return *services_.settings; }
+  bool HasSettings() const { return services_.settings != nullptr; }
   // May be null: there is no sound output.
   AudioDevice* audio() const { return services_.audio; }
 
@@ -285,10 +286,7 @@ class World {
     FindsChanged();
   }
   // Anything that may change what a search by name finds: the kept answers are dropped.
-  void FindsChanged() {
-    if (!findsActive_.empty()) findsActive_.clear();
-    if (!findsAny_.empty()) findsAny_.clear();
-  }
+  void FindsChanged() { ++findsVersion_; }
   GameObject* CachedFind(std::string_view name, bool activeOnly) const;
   void RebuildPhaseLists();
   void DropUnusedHooks();
@@ -340,8 +338,15 @@ class World {
   bool inFrame_ = false;
   bool quitRequested_ = false;
   // The answers of Find (true) and FindAny (false) by name since the tree last changed.
-  mutable std::map<std::string, GameObject*, std::less<>> findsActive_;
-  mutable std::map<std::string, GameObject*, std::less<>> findsAny_;
+  // An answer holds while the tree is at the version it was found at: a change of the tree
+  // moves the version on, and an old answer is searched again (in its place) when next asked.
+  struct FoundObject {
+    GameObject* object = nullptr;
+    std::uint64_t version = 0;
+  };
+  mutable std::map<std::string, FoundObject, std::less<>> findsActive_;
+  mutable std::map<std::string, FoundObject, std::less<>> findsAny_;
+  std::uint64_t findsVersion_ = 1;
 };
 
 }  // namespace dd::platform

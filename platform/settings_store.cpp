@@ -481,9 +481,12 @@ bool SqliteSettingsStore::CommitNow(bool cleared, const std::set<std::string>& e
 
 // ---- Data folder -------------------------------------------------------------------------------
 
-std::filesystem::path DefaultDataDir() {
+namespace {
+
+// $VARIABLE/deepdelve when it names an absolute folder, else ~/FALLBACK/deepdelve.
+std::filesystem::path XdgDir(const char* variable, const std::filesystem::path& fallback) {
   // Relative XDG paths are invalid and ignored, as the base-directory convention asks.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg) {
     std::filesystem::path p(xdg);
     if (p.is_absolute()) return p / "deepdelve";
   }
@@ -496,7 +499,13 @@ std::filesystem::path DefaultDataDir() {
     Logger::Get().Warning(kTag, "no home folder known; using the current folder for game data");
     home = ".";
   }
-  return home / ".local" / "share" / "deepdelve";
+  return home / fallback / "deepdelve";
 }
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir() { return XdgDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
+
+std::filesystem::path DefaultStateDir() { return XdgDir("XDG_STATE_HOME", std::filesystem::path(".local") / "state"); }
 
 }  // namespace dd::platform

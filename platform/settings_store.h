@@ -130,4 +130,7 @@ class SqliteSettingsStore final : public SettingsStore {
 // The user's data folder: $XDG_DATA_HOME/deepdelve, or ~/.local/share/deepdelve.
 std::filesystem::path DefaultDataDir();
 
+// The user's state folder, for logs: $XDG_STATE_HOME/deepdelve, or ~/.local/state/deepdelve.
+std::filesystem::path DefaultStateDir();
+
 }  // namespace dd::platform

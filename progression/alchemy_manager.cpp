@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/game_hub.h"
+#include "game/home_manager.h"
 #include "game/item_catalogue.h"
 #include "game/miner_debug.h"
 #include "game/miner_util.h"
@@ -100,9 +101,11 @@ platform::Routine AlchemyManager::CoStart() {
   createCnt = 1;
   cateIdx = Cate::MATERIAL;
   ShowOwnedDecorations();
-  // The home screen follows what is owned (transcend opens while decoration 2 stands).
+  // The home refresh runs once at start: the screen follows what is owned (transcend opens
+  // while decoration 2 stands), and a blessing whose floor a save reached before it was closed
+  // (on the result screen, say) opens now, not only after the next run.
   if (GM::_ != nullptr)
-    if (auto* tsm = GM::_->tsm.Get()) tsm->RefreshLock();
+    if (auto* hm = GM::_->hm.Get()) hm->Active();
 }
 
 void AlchemyManager::ShowOwnedDecorations() {

@@ -7,6 +7,7 @@
 #include "game/game_systems.h"
 #include "game/miner_util.h"
 #include "game/presentation_screens.h"
+#include "game/save/launch_offline_time.h"
 #include "platform/ui/bind.h"
 #include "progression/auto_mining_manager.h"
 #include "progression/progression_links.h"
@@ -76,7 +77,13 @@ void AwayReportManager::OnGranted(const OfflineGranted& g) {
   if (idx >= reported_.size() || reported_[idx]) return;  // each system's catch-up counts once
   reported_[idx] = true;
   report_.Add(g);
-  if (!shown_ && AllReported() && report_.Any()) Show();
+  if (!shown_ && AllReported() && (report_.Any() || ClockBehindToTell())) Show();
+}
+
+bool AwayReportManager::ClockBehindToTell() const {
+  platform::GameObject* o = world().FindAny(kLaunchOfflineTimeObject);
+  const LaunchOfflineTime* t = o ? o->GetComponent<LaunchOfflineTime>() : nullptr;
+  return t != nullptr && t->tellClockBehind;
 }
 
 bool AwayReportManager::AllReported() const {
@@ -92,7 +99,14 @@ void AwayReportManager::Show() {
   shown_ = true;
   const int seconds = static_cast<int>(std::min<std::int64_t>(report_.awaySeconds, INT32_MAX));
   if (auto* t = timeTxt_.Get()) t->SetText(proglink::L("UI_AwayTime") + " " + MinerUtil::ConvertTimeFormat(seconds));
-  if (auto* t = bodyTxt_.Get()) t->SetText(report_.Lines());
+  std::string body = report_.Lines();
+  if (ClockBehindToTell()) {
+    body = proglink::L("UI_AwayClockBehind") + (body.empty() ? "" : "\n" + body);
+    // Told once: a reload of the scene does not say it again.
+    if (platform::GameObject* o = world().FindAny(kLaunchOfflineTimeObject))
+      if (auto* t = o->GetComponent<LaunchOfflineTime>()) t->tellClockBehind = false;
+  }
+  if (auto* t = bodyTxt_.Get()) t->SetText(body);
   if (auto* t = platform::ui::FindWidget<platform::ui::Text>(world(), away_ui::kTitleTxt))
     t->SetText(proglink::L("UI_AwayTitle"));
   if (auto* o = window_.Get()) o->SetActive(true);

@@ -1,7 +1,9 @@
 // "While you were away": collects what each system granted at start for the time away (ore
 // tickets, automatic mining storage per mine and crystals, time piece points), as they report
 // it on the hub's offlineGranted event, and shows it in one pop-up once every present system
-// has reported. It grants nothing itself: the numbers are the ones the systems added.
+// has reported. It grants nothing itself: the numbers are the ones the systems added. The same
+// pop-up tells the player, once, that the device clock stood behind the last save, so nothing
+// was counted.
 #pragma once
 
 #include <array>
@@ -53,6 +55,8 @@ class AwayReportManager : public platform::Component {
 
  private:
   bool AllReported() const;
+  // The launch found the clock behind the last save and the player is yet to hear of it.
+  bool ClockBehindToTell() const;
   void Show();
 
   AwayReport report_;

@@ -99,7 +99,10 @@ void RepairMushLimits(MushDB& db) {
   for (int i = 0; i < MushroomManager::kMushCnt; ++i) {
     UpgradeMushFormat& f = MushFormat(db, i);
     const int top = i == MushroomManager::kMushCnt - 1 ? kCrewTopLevel : kTopLevel;
-    if (f.MaxLv == 0 || f.MaxLv > top - 1) f.MaxLv = top;
+    // A level is repaired only with a bad top level; one above a good top is the save's range
+    // repair's to bring down.
+    if (f.MaxLv != 0 && f.MaxLv <= top - 1) continue;
+    f.MaxLv = top;
     if (f.Lv > top - 1) f.Lv = top;
   }
 }

@@ -2,6 +2,8 @@
 #include "progression/ore_bless_manager.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "game/game_hub.h"
 #include "game/miner_debug.h"
@@ -214,25 +216,42 @@ void OreBlessManager::CheckUnlock() {
   const auto& floors = db->stageDB.bestFloorArr;
   const int n = std::min<int>({kOreBlessSlotCnt, static_cast<int>(floors.size()),
                                static_cast<int>(db->oreBlessDB.saveDts.size())});
+  std::vector<int> unlocked;
   for (int i = 0; i < n; ++i) {
     OreBlessFormat& slot = oreBlessFormatArr[static_cast<std::size_t>(i)];
     if (floors[static_cast<std::size_t>(i)] < data_->UnlockFloorArr[static_cast<std::size_t>(i)] || slot.IsUnlock())
       continue;
-    proglink::Sfx(proglink::SFX::UnlockSFX);
     slot.SetIsUnlock(true);
     ResetAbilities(i);  // the first roll is free
     slot.SetResetBtnColorUI();
-    if (UIManager* u = proglink::Ui())
-      u->ShowUnlockContentPopUp(bui::kBlessUnlockIconSprite,
-                                MineName(i) + " " + proglink::L("UI_UnlockBlessTitleMsg"),
-                                proglink::L("UI_CongraturationMsg") + " " + MineName(i) + " " +
-                                    proglink::L("UI_UnlockBlessContentMsg"));
+    unlocked.push_back(i);
     if (i == 2 && !proglink::IsPC() && !db->isShowedReview) {
       db->isShowedReview = true;
       OfferReviewGift();
     }
     SetActive(alertRedDot, true);
   }
+  if (unlocked.empty()) return;
+  proglink::Sfx(proglink::SFX::UnlockSFX);
+  // Several mines may open at once (a save that reached their floors before): each is shown.
+  ShowUnlockPopUps(std::move(unlocked), 0);
+}
+
+void OreBlessManager::ShowUnlockPopUps(std::vector<int> mines, std::size_t at) {
+  UIManager* u = proglink::Ui();
+  if (u == nullptr || at >= mines.size()) return;
+  const int i = mines[at];
+  u->ShowUnlockContentPopUp(bui::kBlessUnlockIconSprite, MineName(i) + " " + proglink::L("UI_UnlockBlessTitleMsg"),
+                            proglink::L("UI_CongraturationMsg") + " " + MineName(i) + " " +
+                                proglink::L("UI_UnlockBlessContentMsg"));
+  if (at + 1 >= mines.size()) return;
+  // What was to run when the pop-up closes still runs, before the next mine shows.
+  std::function<void()> before = std::move(u->OnClickUnlockPopUpDimScreen);
+  u->OnClickUnlockPopUpDimScreen = [self = HandleAs<OreBlessManager>(), before = std::move(before),
+                                    mines = std::move(mines), at] {
+    if (before) before();
+    if (OreBlessManager* m = self.Get()) m->ShowUnlockPopUps(mines, at + 1);
+  };
 }
 
 void OreBlessManager::OfferReviewGift() {

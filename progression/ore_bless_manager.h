@@ -110,6 +110,9 @@ class OreBlessManager : public platform::Component {
   // The slot's text from its saved abilities.
   void WriteAbilityText(OreBlessFormat& slot) const;
   void OfferReviewGift();
+  // The unlock pop-up of each mine in `mines` from `at` on, one after the other: closing one
+  // shows the next.
+  void ShowUnlockPopUps(std::vector<int> mines, std::size_t at);
   OreBlessFormat* Slot(int idx);
 
   const OreBlessData* data_ = &OreBlessTable();

@@ -118,7 +118,8 @@ void BuildAutoMiningScreen(World& w) {
 void BuildRebornScreen(World& w) {
   GameObject* window = UpgradeWindow(w, pui::kRebornWindow, "RebornRows", RebornManager::RowDefs());
   if (window == nullptr) return;
-  MenuEntry(w, pui::kMenuRebornBtn, *window);
+  // The entry reads as the window it opens is titled.
+  if (auto* entry = MenuEntry(w, pui::kMenuRebornBtn, *window).GetComponent<ui::Button>()) entry->label = "Rebirth";
 
   // The fade covers the whole screen and takes every touch while it shows.
   if (GameObject* fade = CreateScreen(w, kPackage, pui::kRebornWhiteFade)) {

@@ -1,6 +1,7 @@
 // Price rules of leveled upgrades.
 #include "progression/upgrade_price.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -36,15 +37,13 @@ float PriceDiscount(const RebornDB& reborn, Enum::DEC_UPG_TYPE type) {
 
 float PriceDiscount(Enum::DEC_UPG_TYPE type) { return DiscountOf(nullptr, type); }
 
-int Discounted(int price, float discount) {
-  if (discount == 0.0f) return price;
-  return RoundProduct(1.0f - discount, static_cast<float>(price));
-}
+int Discounted(int price, float discount) { return DiscountedPrice(price, discount); }
 
 int QuadraticPrice(int lv, int priceDef) { return BalancePrice(lv, priceDef, priceDef); }
 
 int ArithmeticPrice(int lv, int priceDef) {
-  return SaturateToInt(std::int64_t{priceDef} + std::int64_t{lv} * priceDef);
+  // A price is never below 0, whatever level or base price a save holds.
+  return std::max(0, SaturateToInt(std::int64_t{priceDef} + std::int64_t{lv} * priceDef));
 }
 
 int BalancePrice(int lv, int priceDef, int balanceVal) {
@@ -53,8 +52,8 @@ int BalancePrice(int lv, int priceDef, int balanceVal) {
   // Lv² × slope may pass 64 bits only far beyond the int range, where the price saturates.
   const double approx = static_cast<double>(lvSq) * static_cast<double>(balanceVal);
   if (approx > 4e18) return std::numeric_limits<int>::max();
-  if (approx < -4e18) return std::numeric_limits<int>::min();
-  return SaturateToInt(std::int64_t{priceDef} + (lvSq * balanceVal) / 2);
+  if (approx < -4e18) return 0;
+  return std::max(0, SaturateToInt(std::int64_t{priceDef} + (lvSq * balanceVal) / 2));
 }
 
 void UpdatePrice(UpgradeFormat& upg, Enum::DEC_UPG_TYPE type, const RebornDB* reborn) {

@@ -22,9 +22,11 @@ float PriceDiscount(const RebornDB& reborn, Enum::DEC_UPG_TYPE type);
 float PriceDiscount(Enum::DEC_UPG_TYPE type);
 
 // `price` lowered by the fraction `discount`: the single-precision product (1 - d) × price,
-// rounded half to even. A zero discount leaves the price exact.
+// rounded half to even, the fraction taken within 0..1 (see DiscountedPrice). A zero discount
+// leaves the price exact.
 int Discounted(int price, float discount);
 
+// The rules never answer below 0, whatever level or base price a save holds.
 // Quadratic rule: PriceDef + (Lv × PriceDef × Lv) / 2, the division truncating.
 int QuadraticPrice(int lv, int priceDef);
 // Linear rule: PriceDef + Lv × PriceDef.

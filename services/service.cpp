@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -149,10 +151,18 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   c.layout = layout;
   impl->lock.fd = LockFolder(layout, error);
   if (impl->lock.fd < 0) return nullptr;
-  c.log = std::make_unique<ServiceLog>(layout.Log(), c.options.logToStderr);
+  c.log = std::make_unique<ServiceLog>(c.options.logFile.empty() ? layout.Log() : c.options.logFile, c.options.logToStderr);
   c.store = Store::Open(layout.Database(), Store::OpenOptions{c.options.storeReaders, true}, error);
   if (!c.store) return nullptr;
   c.replay.Use(c.store.get());
+  // A new data folder makes two RSA key pairs, the longest part of a first start: the receipt
+  // key is made on a thread of its own meanwhile (the future waits for it on every way out).
+  const int rsaBits = c.options.rsaBits;
+  auto receipts = std::async(std::launch::async, [layout, rsaBits] {
+    std::string why;
+    std::unique_ptr<ReceiptSigner> signer = ReceiptSigner::LoadOrCreate(layout, rsaBits, why);
+    return std::make_pair(std::move(signer), why);
+  });
   auto keys = LoadOrCreateKeys(layout, c.options.rsaBits, error);
   if (!keys) return nullptr;
   c.keys = std::move(*keys);
@@ -166,8 +176,12 @@ std::unique_ptr<Service> Service::Start(ServiceOptions options, std::string& err
   auto payment = PaymentData::Load(c.options.paymentDataDir, c.options.catalogueFile, error);
   if (!payment) return nullptr;
   c.payment = std::move(*payment);
-  c.receipts = ReceiptSigner::LoadOrCreate(layout, c.options.rsaBits, error);
-  if (!c.receipts) return nullptr;
+  auto [signer, why] = receipts.get();
+  c.receipts = std::move(signer);
+  if (!c.receipts) {
+    error = why;
+    return nullptr;
+  }
   if (!c.options.publicUrl.empty()) {
     auto url = CheckPublicUrl(c.options.publicUrl);
     if (!url) {

@@ -66,6 +66,8 @@ struct ServiceOptions {
   // Store product ids the sandbox store sells besides those of the catalogue.
   std::vector<std::string> sandboxProductIds;
   bool logToStderr = false;
+  // The log file; empty: services.log in the data folder.
+  std::filesystem::path logFile;
   std::chrono::milliseconds faultDelay{20000};
   Fault fault = Fault::None;
 };

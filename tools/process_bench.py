@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # Whole-process benchmarks of the real game binary on a virtual display: the start (exec to the
 # first frame shown, on an existing and on a new data folder, beside an empty SDL program's
-# start) and the idle cost (CPU time and resident memory read from /proc while the game sits at
-# home for a while). Prints rows "name|figure|value" for tools/bench.
+# start), the CPU of a drawn run frame with the renderer the game chose and with OpenGL forced
+# (the measurement behind the choice), and the idle cost (CPU time and resident memory read from
+# /proc while the game sits at home for a while). Prints rows "name|value" for tools/bench.
 #   tools/process_bench.py --game PATH [--floor PATH] [--idle-seconds 30] [--starts 5]
 import argparse, os, shutil, subprocess, sys, tempfile, time
 
@@ -65,6 +66,29 @@ def game_env(display):
     env.pop("WAYLAND_DISPLAY", None)
     return env
 
+def run_frames_cpu(game, env, work, tag, frames=600):
+    """CPU seconds per drawn frame of a run, played by a script that draws every frame."""
+    d = os.path.join(work, "run-" + tag)
+    os.makedirs(d, exist_ok=True)
+    script = os.path.join(d, "run.ui")
+    with open(script, "w") as f:
+        f.write("frames 30\nwait 3\nclick GameStartBtn\n" + "frames 1\n" * frames)
+    def cpu(extra):
+        before = os.times()
+        r = subprocess.run([game, "--data-dir", d] + extra, env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+        after = os.times()
+        return r.returncode, (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    # The same start without the frames, to take it away.
+    with open(script + ".start", "w") as f:
+        f.write("frames 30\nwait 3\nclick GameStartBtn\n")
+    cpu(["--script", script + ".start", "--screenshot-dir", d])  # makes the data folder
+    rc2, start = cpu(["--script", script + ".start", "--screenshot-dir", d])
+    rc1, whole = cpu(["--script", script, "--screenshot-dir", d])
+    if rc1 != 0 or rc2 != 0:
+        return None
+    return max(0.0, whole - start) / frames
+
 def median(xs):
     xs = sorted(xs)
     return xs[len(xs) // 2] if xs else None
@@ -126,6 +150,13 @@ def main():
                 if t is not None:
                     floors.append(t)
             print(f"start_floor|{ms(median(floors))}")
+        # A running screen drawn every frame, with the renderer the game chose and with OpenGL
+        # forced (on a machine without a GPU, Mesa's rasteriser on the CPU).
+        for tag, extra in (("chosen", {}), ("opengl", {"SDL_RENDER_DRIVER": "opengl"})):
+            e = dict(env)
+            e.update(extra)
+            per = run_frames_cpu(a.game, e, work, tag)
+            print(f"run_frame_{tag}|" + ("failed" if per is None else f"{per * 1000:.1f} ms CPU"))
         # Idle at home: let the start settle, then read the CPU time over the interval.
         p, _ = launch([a.game, "--data-dir", data], env, marker)
         if p is None:

@@ -8,6 +8,7 @@
 #include "game/miner_debug.h"
 #include "game/numeric.h"
 #include "game/save/db_json.h"
+#include "game/save/save_ranges.h"
 #include "game/save/save_transfer.h"
 #include "game/save/save_warning.h"
 #include "platform/log.h"
@@ -28,6 +29,8 @@ void DM::Awake() {
   _ = this;
   world().DontDestroyOnLoad(gameObject());
   backups_.Load(world().settings());
+  savedAtStart_ = LastSaveSeconds(world().settings(), INT64_MIN);
+  startUnscaled_ = world().Time().unscaledTime;
   db_ = Load();
   if (!db_) Reset();
   StartRoutine(CoAutoSave(), "DM.CoAutoSave");
@@ -104,21 +107,51 @@ std::unique_ptr<game::DB> DM::Load() {
     if (unusual.size() > 10) list += "; and " + std::to_string(unusual.size() - 10) + " more";
     if (!unusual.empty())
       platform::Logger::Get().Warning("save", "the stored save holds what no game writes (" + list +
-                                                  "); it is played as it is, and the text as it was is kept under \"" +
-                                                  key + "\"");
+                                                  "); the text as it was is kept under \"" + key + "\"");
   } else if (!unusual.empty()) {
     platform::Logger::Get().Warning("save", "the stored save still holds what no game writes (" + unusual.front() +
                                                 (unusual.size() > 1 ? "; and more" : "") +
                                                 "); a copy from when it was first seen is kept");
   }
+  RepairRanges(parsed.db, fresh, text);
   backups_.NoteStored(LastSaveSeconds(store, world().wallClock().UnixSeconds()), SaveSummary::Of(parsed.db));
   return std::make_unique<game::DB>(std::move(parsed.db));
+}
+
+void DM::RepairRanges(game::DB& db, const game::DB& fresh, const std::string& text) {
+  const std::vector<std::string> changed = CheckRanges(db, fresh, /*repair=*/true);
+  if (changed.empty()) return;
+  // One copy of a text is enough: it may have been kept just now for its shape.
+  std::string key;
+  platform::SettingsStore& store = world().settings();
+  for (const std::string& k : store.Keys())
+    if (key.empty() && k.rfind("DB.", 0) == 0 && store.GetString(k) == text) key = k;
+  if (key.empty()) key = KeepBackup(kOutOfRangeBackupPrefix, text);
+  std::string list;
+  for (std::size_t i = 0; i < changed.size() && i < 10; ++i) list += (i ? "; " : "") + changed[i];
+  if (changed.size() > 10) list += "; and " + std::to_string(changed.size() - 10) + " more";
+  platform::Logger::Get().Warning("save", "the stored save holds values no game reaches (" + list +
+                                              "); they were brought into range, and the text as it was is kept under \"" +
+                                              key + "\"");
+}
+
+std::int64_t DM::LatestSeconds() {
+  std::int64_t t = world().wallClock().UnixSeconds();
+  if (savedAtStart_ != INT64_MIN) {
+    // Whole seconds of real time since the start; a clock set back at launch still moves the
+    // time on from the last save.
+    const double played = std::max(0.0, world().Time().unscaledTime - startUnscaled_);
+    const std::int64_t since = static_cast<std::int64_t>(std::min(played, 1e15));
+    if (savedAtStart_ <= INT64_MAX - since) t = std::max(t, savedAtStart_ + since);
+  }
+  latest_ = std::max(latest_, t);
+  return latest_;
 }
 
 bool DM::Save() {
   if (!db_ || storeErased_) return true;
   platform::SettingsStore& store = world().settings();
-  const std::int64_t now = world().wallClock().UnixSeconds();
+  const std::int64_t now = LatestSeconds();
   // The store keeps ints in 32 bits: the time saturates rather than wraps, and the companion
   // text keeps it whole.
   store.SetInt(kPassedTimeStoreKey, SaturateToInt(now));
@@ -195,7 +228,7 @@ bool DM::ReplaceFromText(const std::string& text, std::string* why, const std::f
     return false;
   }
   platform::SettingsStore& store = world().settings();
-  const std::int64_t now = world().wallClock().UnixSeconds();
+  const std::int64_t now = LatestSeconds();
   if (db_) {
     // The game as it stands becomes the newest backup (the last save before it, when it differs).
     if (GM::_ != nullptr) GM::_->CollectLiveState(*db_);

@@ -2,6 +2,7 @@
 // store at start and writes it back as one JSON text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ class DM : public platform::Component {
   // Prefix of the key under which a save text is kept whose members were partly ignored at load
   // (a wrong type, a number out of range), before the next save writes their defaults.
   static constexpr const char* kPartlyReadBackupPrefix = "DB.partly-read.";
+  // Prefix of the key under which a save text is kept that held values no game reaches (a level
+  // above its top, a count past its cap), before they were brought into range.
+  static constexpr const char* kOutOfRangeBackupPrefix = "DB.out-of-range.";
   // String-table key of the notice that the newest good backup was loaded at start.
   static constexpr const char* kBackupLoadedTextKey = "UI_BackupLoadedMsg";
 
@@ -40,8 +44,8 @@ class DM : public platform::Component {
 
   // The stored record, or null when the store holds no save. An unreadable save text (or a
   // "DB" row of a kind the store cannot read) is kept under a backup key (nothing is erased)
-  // and also gives null. A text read with members ignored is kept under a backup key too, and
-  // its record is returned.
+  // and also gives null. A text read with members ignored, or with values out of range (which
+  // are brought into range), is kept under a backup key too, and its record is returned.
   std::unique_ptr<game::DB> Load();
   // Writes the last-save time and the record, and commits the store. No-op before loading.
   // False when the store could not be written: the changes stay pending in the store, the
@@ -72,6 +76,12 @@ class DM : public platform::Component {
 
   int SaveCount() const { return saves_; }
 
+  // The latest time the game has seen, Unix seconds: the wall clock, or the last save's time
+  // plus the real time played since it was read, whichever is later; it never goes back. Saves
+  // stamp it as their time, so time away always counts from the latest moment the game knew,
+  // and a clock set back and forth pays nothing twice.
+  std::int64_t LatestSeconds();
+
   // The whole settings store was erased (an account deletion) and the app is about to quit:
   // from now on Save writes nothing, so the old save never comes back.
   void OnStoreErased() { storeErased_ = true; }
@@ -93,6 +103,9 @@ class DM : public platform::Component {
   // The newest backup that reads, after the stored save could not be read (`why`); null when
   // none does.
   std::unique_ptr<game::DB> FallBackToBackup(const std::string& why);
+  // Brings the values of a save read from the store into range; `text` (what was read) is kept
+  // under a backup key first when anything changes.
+  void RepairRanges(game::DB& db, const game::DB& fresh, const std::string& text);
 
   std::unique_ptr<game::DB> db_;
   bool duplicate_ = false;
@@ -100,6 +113,11 @@ class DM : public platform::Component {
   int saves_ = 0;
   // Real time of the last save of any kind, for the automatic one.
   double lastSaveTime_ = 0.0;
+  // The last save's time as read at start (INT64_MIN when none was stored), the real time it
+  // was read at, and the latest time answered so far.
+  std::int64_t savedAtStart_ = INT64_MIN;
+  double startUnscaled_ = 0.0;
+  std::int64_t latest_ = INT64_MIN;
   int failedSaves_ = 0;
   std::string saveError_;
   std::string shownError_;

@@ -18,11 +18,17 @@ std::int64_t LaunchOfflineSeconds(platform::World& world) {
     world.DontDestroyOnLoad(o);
     kept = &o.AddComponent<LaunchOfflineTime>();
     std::int64_t passed = AutoMiningDB::GetPassedSecData(world.settings(), world.wallClock().UnixSeconds());
+    platform::SettingsStore& store = world.settings();
     if (passed < 0) {
       // The device clock was set back since the last save: no time counts as passed.
       platform::Logger::Get().Warning(
           "save", "the clock is " + std::to_string(-passed) + " s behind the last save; no offline time is counted");
+      kept->behindSeconds = -passed;
+      kept->tellClockBehind = !store.HasKey(kClockBehindToldKey);
+      if (kept->tellClockBehind) store.SetInt(kClockBehindToldKey, 1);
       passed = 0;
+    } else if (store.HasKey(kClockBehindToldKey)) {
+      store.DeleteKey(kClockBehindToldKey);
     }
     kept->seconds = passed;
     kept->sceneLoad = world.SceneLoadCount();

@@ -10,6 +10,7 @@
 #include "game/save/data_manager.h"
 #include "game/save/db_json.h"
 #include "game/save/save_backups.h"
+#include "game/save/save_ranges.h"
 #include "platform/base64.h"
 #include "platform/log.h"
 
@@ -44,18 +45,6 @@ std::string FirstMissing(const Json& tree, const Json& fresh, const std::string&
   return "";
 }
 
-// What a record holds out of its range (empty when nothing).
-std::string OutOfRange(const DB& db) {
-  auto volume = [](float v) { return v >= 0.0f && v <= 1.0f; };
-  if (!volume(db.bgmVolume)) return "bgmVolume is " + std::to_string(db.bgmVolume) + ", not within 0..1";
-  if (!volume(db.sfxVolume)) return "sfxVolume is " + std::to_string(db.sfxVolume) + ", not within 0..1";
-  if (db.rebornCnt < 0) return "rebornCnt is negative";
-  if (db.bestTotalFloor < 0 || db.challengeBestFloor < 0) return "a best floor is negative";
-  for (int f : db.stageDB.bestFloorArr)
-    if (f < 0) return "stageDB.bestFloorArr holds a negative floor";
-  return "";
-}
-
 CheckedSave Refused(SaveTextFault fault, std::string detail) {
   CheckedSave c;
   c.fault = fault;
@@ -73,6 +62,7 @@ const char* SaveTextFaultKey(SaveTextFault fault) {
     case SaveTextFault::NewerVersion: return "UI_ImportNewerMsg";
     case SaveTextFault::Damaged: return "UI_ImportDamagedMsg";
     case SaveTextFault::Unreadable: return "UI_ImportUnreadableMsg";
+    case SaveTextFault::OutOfRange: return "UI_ImportOutOfRangeMsg";
   }
   return "UI_ImportUnreadableMsg";
 }
@@ -88,9 +78,11 @@ CheckedSave CheckSaveText(const std::string& text, bool isPC) {
   const Json tree = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (std::string missing = FirstMissing(tree, DbToJson(fresh), ""); !missing.empty())
     return Refused(SaveTextFault::Unreadable, missing + " is missing");
+  // A value no game reaches (an array of another length among them) is told as such.
+  if (std::string range = FirstOutOfRange(parsed.db, fresh); !range.empty())
+    return Refused(SaveTextFault::OutOfRange, range);
   if (std::vector<std::string> odd = UnusualShapes(text, fresh); !odd.empty())
     return Refused(SaveTextFault::Unreadable, odd.front());
-  if (std::string range = OutOfRange(parsed.db); !range.empty()) return Refused(SaveTextFault::Unreadable, range);
   CheckedSave c;
   c.db = std::move(parsed.db);
   return c;

@@ -24,6 +24,7 @@ enum class SaveTextFault : int {
   NewerVersion = 3, // a line of a later version of the game
   Damaged = 4,      // the encoding or the checksum is broken: part of it is missing or changed
   Unreadable = 5,   // the save inside cannot be read as a whole (see the detail)
+  OutOfRange = 6,   // it reads, but holds a value no game reaches (a level above its top, ...)
 };
 
 // The string-table key of a fault's sentence.
@@ -38,8 +39,8 @@ struct CheckedSave {
 };
 
 // Reads a save text completely: a JSON object with every record a save has, no member ignored
-// (wrong type, number out of range), no array of another length, no negative count, volumes
-// within 0..1 and no negative rebirths or floors. `isPC` picks the new game it is compared with.
+// (wrong type, number out of range), no array of another length, and every value within the
+// ranges a game reaches (save_ranges.h). `isPC` picks the new game it is compared with.
 CheckedSave CheckSaveText(const std::string& text, bool isPC);
 
 // The export line of a save record (the save text without indentation inside).

@@ -31,6 +31,8 @@ SDL_Keycode KeycodeOf(ui::Key k) {
     case ui::Key::Down: return SDLK_DOWN;
     case ui::Key::Delete: return SDLK_DELETE;
     case ui::Key::F9: return SDLK_F9;
+    case ui::Key::BackTab: return SDLK_TAB;
+    case ui::Key::Space: return SDLK_SPACE;
     case ui::Key::Other: return SDLK_UNKNOWN;
   }
   return SDLK_UNKNOWN;
@@ -209,6 +211,7 @@ void App::PushKey(ui::Key key) {
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = KeycodeOf(key);
   e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  if (key == ui::Key::BackTab) e.key.keysym.mod = KMOD_LSHIFT;
   SDL_PushEvent(&e);
   e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;

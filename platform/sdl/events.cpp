@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/settings_store.h"
+
 namespace dd::platform::sdl {
 
 namespace {
@@ -21,6 +23,7 @@ ui::Key KeyOf(SDL_Keycode k) {
     case SDLK_DOWN: return ui::Key::Down;
     case SDLK_DELETE: return ui::Key::Delete;
     case SDLK_F9: return ui::Key::F9;
+    case SDLK_SPACE: return ui::Key::Space;
     default: return ui::Key::Other;
   }
 }
@@ -31,6 +34,11 @@ EventPump::EventPump(Window& window, UiRootSource uiRoot, World& world)
     : window_(window), uiRoot_(std::move(uiRoot)), world_(world) {}
 
 bool EventPump::Pump() {
+  // Another start of the game asked for this window.
+  if (TakeRaiseRequest()) {
+    SDL_RestoreWindow(window_.Native());
+    SDL_RaiseWindow(window_.Native());
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   return !quit_;
@@ -103,6 +111,18 @@ void EventPump::Handle(const SDL_Event& e) {
         default: break;
       }
       return;
+    case SDL_KEYDOWN: {
+      // F11 and Alt+Enter switch full screen, in any screen; the choice is kept in the settings
+      // and saved with the game's next save.
+      const SDL_Keycode k = e.key.keysym.sym;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+        if (!e.key.repeat && window_.SetFullscreen(!window_.Fullscreen()) && world_.HasSettings())
+          world_.settings().SetInt(kFullscreenSettingKey, window_.Fullscreen() ? 1 : 0);
+        return;
+      }
+      break;
+    }
     default: break;
   }
   if (!uiRoot) return;  // no UI yet: input goes nowhere
@@ -150,6 +170,7 @@ void EventPump::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       ui::Key key = KeyOf(e.key.keysym.sym);
       if (key == ui::Key::Escape && e.key.repeat) break;  // one back per press
+      if (key == ui::Key::Tab && (e.key.keysym.mod & KMOD_SHIFT) != 0) key = ui::Key::BackTab;
       uiRoot->KeyDown(key);
       break;
     }

@@ -1,7 +1,8 @@
 // PNG encoding (one IDAT, the "up" filter on every row but the first, which packs UI
-// screenshots well) and decoding of 8-bit RGB and RGBA files with all five row filters.
+// screenshots well) and decoding through libpng.
 #include "platform/sdl/png.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,10 +27,6 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
 }
 
-std::uint32_t Get32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
 void Chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
   Put32(out, static_cast<std::uint32_t>(data.size()));
   std::size_t start = out.size();
@@ -37,13 +34,6 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector
   out.insert(out.end(), data.begin(), data.end());
   uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
   Put32(out, static_cast<std::uint32_t>(crc));
-}
-
-int Paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
 }
 
 bool Fail(std::string* error, const char* why) {
@@ -101,74 +91,38 @@ std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::
     Fail(error, "not a PNG file");
     return std::nullopt;
   }
+  // libpng's reader takes every standard encoding (grey, grey and alpha, palette with or without
+  // transparency, RGB, RGBA; 1 to 16 bits; interlaced or not), checks the chunks' CRCs and gives
+  // 8-bit RGBA. The header is read first, and an image over the size cap is refused before any
+  // pixel buffer exists.
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+    Fail(error, image.message[0] != '\0' ? image.message : "missing or bad header");
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  const std::uint32_t cap = static_cast<std::uint32_t>(std::clamp(maxSide, 0, 16384));
+  if (image.width == 0 || image.height == 0 || image.width > cap || image.height > cap) {
+    Fail(error, "the image is larger than allowed");
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  // A 16-bit file without gamma information holds sRGB values, as every other tool reads it
+  // (libpng would otherwise take them as linear light and brighten them).
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   RgbaImage img;
-  int colorType = -1;
-  std::vector<std::uint8_t> packed;
-  std::size_t pos = 8;
-  while (pos + 12 <= bytes.size()) {
-    std::uint32_t len = Get32(&bytes[pos]);
-    if (pos + 12 + len > bytes.size()) break;
-    const char* type = reinterpret_cast<const char*>(&bytes[pos + 4]);
-    const std::uint8_t* data = &bytes[pos + 8];
-    if (std::memcmp(type, "IHDR", 4) == 0 && len >= 13) {
-      img.width = static_cast<int>(Get32(data));
-      img.height = static_cast<int>(Get32(data + 4));
-      if (data[8] != 8 || data[12] != 0 || (data[9] != 6 && data[9] != 2)) {
-        Fail(error, "only 8-bit RGB or RGBA files without interlacing are read");
-        return std::nullopt;
-      }
-      colorType = data[9];
-    } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      packed.insert(packed.end(), data, data + len);
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
-      break;
-    }
-    pos += 12 + len;
-  }
-  if (colorType < 0 || img.width <= 0 || img.height <= 0 || img.width > std::min(maxSide, 16384) ||
-      img.height > std::min(maxSide, 16384)) {
-    Fail(error, "missing or bad header");
+  img.width = static_cast<int>(image.width);
+  img.height = static_cast<int>(image.height);
+  img.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, img.rgba.data(), 0, nullptr) == 0) {
+    Fail(error, image.message[0] != '\0' ? image.message : "bad image data");
+    png_image_free(&image);
     return std::nullopt;
   }
-  const std::size_t bpp = colorType == 6 ? 4 : 3;
-  const std::size_t stride = static_cast<std::size_t>(img.width) * bpp;
-  std::vector<std::uint8_t> raw((stride + 1) * static_cast<std::size_t>(img.height));
-  uLongf rawLen = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawLen, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawLen != raw.size()) {
-    Fail(error, "bad image data");
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> pix(stride * static_cast<std::size_t>(img.height));
-  for (std::size_t y = 0; y < static_cast<std::size_t>(img.height); ++y) {
-    std::uint8_t filter = raw[y * (stride + 1)];
-    const std::uint8_t* in = &raw[y * (stride + 1) + 1];
-    std::uint8_t* row = &pix[y * stride];
-    const std::uint8_t* above = y > 0 ? row - stride : nullptr;
-    for (std::size_t i = 0; i < stride; ++i) {
-      int a = i >= bpp ? row[i - bpp] : 0;
-      int b = above ? above[i] : 0;
-      int c = above && i >= bpp ? above[i - bpp] : 0;
-      int pred = 0;
-      switch (filter) {
-        case 0: pred = 0; break;
-        case 1: pred = a; break;
-        case 2: pred = b; break;
-        case 3: pred = (a + b) / 2; break;
-        case 4: pred = Paeth(a, b, c); break;
-        default: Fail(error, "bad row filter"); return std::nullopt;
-      }
-      row[i] = static_cast<std::uint8_t>(in[i] + pred);
-    }
-  }
-  if (bpp == 4) {
-    img.rgba = std::move(pix);
-  } else {
-    img.rgba.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height); i < n; ++i) {
-      std::memcpy(&img.rgba[i * 4], &pix[i * 3], 3);
-      img.rgba[i * 4 + 3] = 255;
-    }
-  }
+  png_image_free(&image);
   return img;
 }
 

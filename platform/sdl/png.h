@@ -1,6 +1,6 @@
-// PNG files of RGBA images, written and read with zlib (screenshots, reading them back in
-// tests, and downloaded icons). The reader takes the 8-bit RGBA and RGB files this writer and
-// most tools write.
+// PNG files of RGBA images: written with zlib (screenshots), read with libpng (reading them
+// back in tests, the window's icon and downloaded icons). The reader takes every standard
+// encoding and gives 8-bit RGBA.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ struct RgbaImage {
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
 bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::string* error = nullptr);
-// `maxSide` refuses larger images before their pixels are allocated.
+// `maxSide` refuses larger images before their pixels are allocated; a damaged file (a bad
+// CRC, cut short) is refused.
 std::optional<RgbaImage> DecodePng(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr, int maxSide = 16384);
 std::optional<RgbaImage> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
 

@@ -166,6 +166,11 @@ void SdlAudioDevice::Mix(float* out, int frames) {
   for (auto it = voices_.begin(); it != voices_.end();) {
     Voice& v = it->second;
     if (!v.pcm || v.pcm->samples.empty()) {
+      // Music whose samples are still being made waits for them; an effect without any is over.
+      if (!v.pcm && v.loop) {
+        ++it;
+        continue;
+      }
       it = voices_.erase(it);
       continue;
     }

@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -44,9 +46,22 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, int w, int h, const std::uint8_t* rgba
   return t;
 }
 
-std::string ColorKey(ui::Color c) {
-  auto b = [](float v) { return std::to_string(static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)); };
-  return b(c.r) + "," + b(c.g) + "," + b(c.b) + "," + b(c.a);
+// The cache keys are written into strings kept from call to call, so that a steady frame,
+// which finds every key it makes, allocates nothing for them.
+void AppendInt(std::string& s, long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  s.append(buf, r.ptr);
+}
+
+// Radii and edges to a quarter pixel, so that nearly equal boxes share one texture.
+void AppendQuarter(std::string& s, float v) { AppendInt(s, std::lround(v * 4.0f)); }
+
+void AppendColorKey(std::string& s, ui::Color c) {
+  for (float v : {c.r, c.g, c.b, c.a}) {
+    AppendInt(s, static_cast<long>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f));
+    s += ',';
+  }
 }
 
 SDL_Color ToSdl(ui::Color c) {
@@ -188,6 +203,13 @@ void SdlDrawContext::BeginFrame() {
     }
   }
   if (widths_.size() > 8192) widths_.clear();
+  if (layouts_.size() > kTextCacheLimit) {
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+      if (frame_ - it->second.lastFrame > kTextKeepFrames) it = layouts_.erase(it);
+      else ++it;
+    }
+    if (layouts_.size() > kTextCacheLimit) layouts_.clear();
+  }
   if (spriteTextures_.size() > 64) {
     for (auto it = spriteTextures_.begin(); it != spriteTextures_.end();) {
       if (it->second.baked && frame_ - it->second.lastFrame > kShapeKeepFrames) {
@@ -249,10 +271,21 @@ SdlDrawContext::PixelRect SdlDrawContext::Snap(const ui::Rect& r) const {
 
 SDL_Texture* SdlDrawContext::Shape(int w, int h, float radius, float ring, ui::Color top, ui::Color bottom, bool mask,
                                    bool& opaque) {
-  // Radii and edges to a quarter pixel, so that nearly equal boxes share one texture.
-  auto q = [](float v) { return std::to_string(static_cast<int>(std::lround(v * 4.0f))); };
-  std::string key = std::to_string(w) + "x" + std::to_string(h) + "r" + q(radius) + "e" + q(ring);
-  if (!mask) key += "c" + ColorKey(top) + "/" + ColorKey(bottom);
+  std::string& key = shapeKey_;
+  key.clear();
+  AppendInt(key, w);
+  key += 'x';
+  AppendInt(key, h);
+  key += 'r';
+  AppendQuarter(key, radius);
+  key += 'e';
+  AppendQuarter(key, ring);
+  if (!mask) {
+    key += 'c';
+    AppendColorKey(key, top);
+    key += '/';
+    AppendColorKey(key, bottom);
+  }
   if (auto it = shapes_.find(key); it != shapes_.end()) {
     it->second.lastFrame = frame_;
     opaque = it->second.opaque;
@@ -340,9 +373,20 @@ void SdlDrawContext::DrawBox(const ui::Rect& r, const ui::BoxStyle& b) {
   const int padB = static_cast<int>(std::ceil(off + blur));
   const int w = px.w + 2 * padX, h = px.h + padT + padB;
 
-  auto q = [](float v) { return std::to_string(static_cast<int>(std::lround(v * 4.0f))); };
-  std::string key = "box" + std::to_string(px.w) + "x" + std::to_string(px.h) + "r" + q(rp) + "b" + q(bw) + "o" + q(off) +
-                    "s" + q(blur) + ColorKey(b.top) + ColorKey(b.bottom) + ColorKey(b.border) + ColorKey(b.shadow);
+  std::string& key = shapeKey_;
+  key.assign("box");
+  AppendInt(key, px.w);
+  key += 'x';
+  AppendInt(key, px.h);
+  key += 'r';
+  AppendQuarter(key, rp);
+  key += 'b';
+  AppendQuarter(key, bw);
+  key += 'o';
+  AppendQuarter(key, off);
+  key += 's';
+  AppendQuarter(key, blur);
+  for (ui::Color c : {b.top, b.bottom, b.border, b.shadow}) AppendColorKey(key, c);
   SDL_Texture* tex = nullptr;
   if (auto it = shapes_.find(key); it != shapes_.end()) {
     it->second.lastFrame = frame_;
@@ -507,7 +551,8 @@ std::vector<std::uint8_t> Resample(const std::vector<std::uint8_t>& src, int sw,
 
 const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view name, const std::string& bakedKey, ui::Color tint) {
   const ui::SpriteImage* img = sprites_->Find(name);
-  std::string key = bakedKey.empty() ? std::string(name) : bakedKey;
+  std::string& key = spriteKey_;
+  key.assign(bakedKey.empty() ? name : std::string_view(bakedKey));
   if (!img) {
     if (std::find(missingSprites_.begin(), missingSprites_.end(), std::string(name)) == missingSprites_.end()) {
       missingSprites_.emplace_back(name);
@@ -541,8 +586,13 @@ const SdlDrawContext::SpriteTexture* SdlDrawContext::Sprite(std::string_view nam
 }
 
 const SdlDrawContext::SpriteTexture* SdlDrawContext::Scaled(std::string_view name, int w, int h, bool flipX) {
-  std::string key(name);
-  key += "@" + std::to_string(w) + "x" + std::to_string(h) + (flipX ? "f" : "");
+  std::string& key = scaledKey_;
+  key.assign(name);
+  key += '@';
+  AppendInt(key, w);
+  key += 'x';
+  AppendInt(key, h);
+  if (flipX) key += 'f';
   const ui::SpriteImage* img = sprites_->Find(name);
   if (!img) return nullptr;
   const std::uint64_t rev = sprites_->Revision(name);
@@ -602,7 +652,13 @@ void SdlDrawContext::DrawSprite(std::string_view name, const ui::Rect& dst, ui::
     }
   }
   // When baking, a tinted sprite is a sprite of its own.
-  std::string tinted = bake_ && !plain ? std::string(name) + "|" + ColorKey(tint) : std::string();
+  std::string& tinted = tintedKey_;
+  tinted.clear();
+  if (bake_ && !plain) {
+    tinted.assign(name);
+    tinted += '|';
+    AppendColorKey(tinted, tint);
+  }
   const SpriteTexture* t = Sprite(name, tinted, tint);
   if (!t) return;
   if (tinted.empty()) Tint(t->texture, tint);
@@ -634,7 +690,9 @@ TTF_Font* SdlDrawContext::Font(int pixelSize, bool bold) const {
 float SdlDrawContext::TextWidth(std::string_view utf8, float size, bool bold) const {
   if (utf8.empty()) return 0.0f;
   int px = PixelSize(size);
-  std::string key = std::to_string(px);
+  std::string& key = widthKey_;
+  key.clear();
+  AppendInt(key, px);
   key += bold ? 'b' : 'r';
   key.append(utf8);
   if (auto it = widths_.find(key); it != widths_.end()) return it->second;
@@ -646,7 +704,7 @@ float SdlDrawContext::TextWidth(std::string_view utf8, float size, bool bold) co
   } else {
     w = static_cast<float>(utf8.size()) * size * 0.5f;
   }
-  widths_.emplace(std::move(key), w);
+  widths_.emplace(key, w);
   return w;
 }
 
@@ -661,9 +719,14 @@ float SdlDrawContext::Ascent(float size) const {
 }
 
 const SdlDrawContext::TextTexture* SdlDrawContext::Text(const std::string& text, int pixelSize, bool bold, ui::Color color) {
-  std::string key = std::to_string(pixelSize);
+  std::string& key = textKey_;
+  key.clear();
+  AppendInt(key, pixelSize);
   key += bold ? 'b' : 'r';
-  if (bake_) key += ColorKey(color) + "|";
+  if (bake_) {
+    AppendColorKey(key, color);
+    key += '|';
+  }
   key += text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
@@ -697,7 +760,7 @@ const SdlDrawContext::TextTexture* SdlDrawContext::Text(const std::string& text,
   SDL_FreeSurface(s);
   if (!t.texture) return nullptr;
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-  return &texts_.emplace(std::move(key), t).first->second;
+  return &texts_.emplace(key, t).first->second;
 }
 
 std::vector<ui::RichRun> SdlDrawContext::Runs(std::string_view text, const ui::TextStyle& style) const {
@@ -705,9 +768,37 @@ std::vector<ui::RichRun> SdlDrawContext::Runs(std::string_view text, const ui::T
   return {ui::RichRun{ui::RichRun::Kind::Text, std::string(text), style.color, style.size, style.bold}};
 }
 
+const ui::TextLayout& SdlDrawContext::CachedLayout(std::string_view richText, const ui::TextStyle& style, float maxWidth) {
+  // What the layout depends on: the text, how it is read, its base colour, size and weight,
+  // the width it wraps at and the scale it is measured at.
+  std::string& key = layoutKey_;
+  key.clear();
+  key += style.rich ? 'r' : 'p';
+  key += style.bold ? 'b' : 'n';
+  // Exactly: a width a hair narrower may wrap a line.
+  for (float v : {style.size, maxWidth, scale_}) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    AppendInt(key, static_cast<long>(bits));
+    key += '/';
+  }
+  key += '/';
+  AppendColorKey(key, style.color);
+  key += '|';
+  key.append(richText);
+  auto it = layouts_.find(key);
+  if (it == layouts_.end())
+    it = layouts_.emplace(key, LayoutEntry{ui::LayoutRichText(Runs(richText, style), maxWidth, *this, sprites_), 0}).first;
+  it->second.lastFrame = frame_;
+  return it->second.layout;
+}
+
 void SdlDrawContext::DrawText(std::string_view richText, const ui::Rect& box, const ui::TextStyle& style) {
   if (richText.empty() || clippedOut_ || style.opacity <= 0) return;
-  ui::TextLayout layout = ui::LayoutRichText(Runs(richText, style), style.wrap ? box.w : 0.0f, *this, sprites_);
+  // The laid-out text is copied into a layout kept from call to call, whose pieces' strings
+  // keep their room: a steady frame lays out nothing and allocates nothing here.
+  ui::TextLayout& layout = layoutScratch_;
+  layout = CachedLayout(richText, style, style.wrap ? box.w : 0.0f);
   ui::AlignTextLayout(layout, box, style.align, style.valign);
   auto drawPieces = [&](ui::Vec2 offset, const ui::Color* only) {
     for (const ui::TextPiece& p : layout.pieces) {
@@ -735,7 +826,7 @@ void SdlDrawContext::DrawText(std::string_view richText, const ui::Rect& box, co
 }
 
 ui::Vec2 SdlDrawContext::MeasureText(std::string_view richText, const ui::TextStyle& style, float maxWidth) {
-  ui::TextLayout layout = ui::LayoutRichText(Runs(richText, style), maxWidth, *this, sprites_);
+  const ui::TextLayout& layout = CachedLayout(richText, style, maxWidth);
   return {layout.width, layout.height};
 }
 

@@ -113,6 +113,8 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   // as in an animation, are scaled at each copy instead).
   const SpriteTexture* Scaled(std::string_view name, int w, int h, bool flipX);
   std::vector<ui::RichRun> Runs(std::string_view text, const ui::TextStyle& style) const;
+  // The text laid out at most `maxWidth` wide (<= 0: unwrapped), kept for the next frames.
+  const ui::TextLayout& CachedLayout(std::string_view richText, const ui::TextStyle& style, float maxWidth);
   void ApplyClip();
   // Fills a convex polygon given in pixels, with per-vertex colours and a 1-pixel soft edge.
   void FillConvexPixels(const std::vector<ui::Vec2>& pts, const std::vector<ui::Color>& colors);
@@ -129,6 +131,17 @@ class SdlDrawContext final : public ui::DrawContext, public ui::TextMeasurer {
   std::uint64_t frame_ = 0;
   mutable std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
   mutable std::unordered_map<std::string, float> widths_;
+  // The strings the cache keys are written into (one for each kind, as a text width may be
+  // asked for while a text's key is in use).
+  mutable std::string widthKey_;
+  std::string textKey_, spriteKey_, scaledKey_, tintedKey_, shapeKey_, layoutKey_;
+  // Texts laid out (before alignment), by what the layout depends on.
+  struct LayoutEntry {
+    ui::TextLayout layout;
+    std::uint64_t lastFrame = 0;
+  };
+  std::unordered_map<std::string, LayoutEntry> layouts_;
+  ui::TextLayout layoutScratch_;
   std::unordered_map<std::string, TextTexture> texts_;
   std::unordered_map<std::string, SpriteTexture> spriteTextures_;
   std::unordered_map<std::string, ShapeTexture> shapes_;

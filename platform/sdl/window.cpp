@@ -2,10 +2,13 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/log.h"
@@ -15,6 +18,8 @@
 namespace dd::platform::sdl {
 
 namespace {
+constexpr int kMinWidth = 180, kMinHeight = 320;
+
 // The OpenGL renderer's own name (Mesa's rasterisers call themselves "llvmpipe", "softpipe" or
 // "Software Rasterizer"), read from the context the SDL renderer just made current.
 std::string GlRendererName() {
@@ -58,6 +63,73 @@ Letterbox ComputeLetterbox(int outW, int outH, ui::Vec2 design) {
   return lb;
 }
 
+WindowSize FitWindowToArea(int width, int height, int areaW, int areaH, int minW, int minH) {
+  // Room for the title bar and the frame, which the window manager adds around the window.
+  constexpr int kFrameW = 16, kFrameH = 56;
+  WindowSize out{std::max(1, width), std::max(1, height)};
+  const int roomW = areaW - kFrameW, roomH = areaH - kFrameH;
+  if (roomW <= 0 || roomH <= 0) return out;
+  const double scale = std::min({1.0, static_cast<double>(roomW) / out.width, static_cast<double>(roomH) / out.height});
+  out.width = std::max(minW, static_cast<int>(std::floor(out.width * scale)));
+  out.height = std::max(minH, static_cast<int>(std::floor(out.height * scale)));
+  return out;
+}
+
+std::filesystem::path FindWindowIcon(const std::string& iconName) {
+  std::error_code ec;
+  const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec || iconName.empty()) return {};
+  for (const char* size : {"128x128", "256x256", "64x64", "48x48"}) {
+    for (const auto& candidate : {exeDir / ".." / "share" / "icons" / "hicolor" / size / "apps" / (iconName + ".png"),
+                                  exeDir / "icons" / size / (iconName + ".png")}) {
+      if (std::filesystem::is_regular_file(candidate, ec)) return candidate.lexically_normal();
+    }
+  }
+  return {};
+}
+
+namespace {
+std::atomic<bool> gRaiseRequested{false};
+extern "C" void OnRaiseSignal(int) { gRaiseRequested.store(true); }
+}  // namespace
+
+void InstallRaiseRequestHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnRaiseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+}
+
+bool TakeRaiseRequest() { return gRaiseRequested.exchange(false); }
+
+bool ShowErrorMessage(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+namespace {
+
+void SetIcon(SDL_Window* window, const std::string& iconName) {
+  const std::filesystem::path file = FindWindowIcon(iconName);
+  if (file.empty()) {
+    Logger::Get().Info("window", "no icon file for the window");
+    return;
+  }
+  std::string why;
+  std::optional<RgbaImage> icon = ReadPng(file, &why);
+  if (!icon) {
+    Logger::Get().Warning("window", "cannot read the icon " + file.string() + ": " + why);
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                            icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
   auto fail = [error](const std::string& why) -> std::unique_ptr<Window> {
     if (error) *error = why;
@@ -73,6 +145,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (!options.appId.empty()) {
+    // X11 takes its class from the application's name (else SDL_VIDEO_X11_WMCLASS, else the
+    // executable's name); Wayland's app id from its own hint.
+    SDL_SetHint(SDL_HINT_APP_NAME, options.appId.c_str());
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.appId.c_str());
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
   if (!options.offscreen) {
     // Without a display SDL may fall back to a driver that shows nothing; say so instead of
@@ -88,14 +167,24 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   std::unique_ptr<Window> w(new Window());
   w->options_ = options;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(1, options.width), std::max(1, options.height), flags);
+  WindowSize size{std::max(1, options.width), std::max(1, options.height)};
+  if (!options.offscreen) {
+    // The first window fits inside the usable area (less the panels) of the screen it opens
+    // on, the primary one; a 960-point-high window would otherwise run off a laptop's screen.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      size = FitWindowToArea(size.width, size.height, usable.w, usable.h, kMinWidth, kMinHeight);
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, flags);
   if (!w->window_) {
     std::string why = std::string("cannot open the window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return fail(why);
   }
-  SDL_SetWindowMinimumSize(w->window_, 180, 320);
+  SDL_SetWindowMinimumSize(w->window_, kMinWidth, kMinHeight);
+  SetIcon(w->window_, options.iconName);
   bool software = options.software || options.offscreen;
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool userPicked = asked != nullptr && *asked != '\0';
@@ -155,6 +244,16 @@ Window::~Window() {
 }
 
 std::uint32_t Window::Id() const { return SDL_GetWindowID(window_); }
+
+bool Window::Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+bool Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Logger::Get().Warning("window", std::string("cannot switch full screen: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
 
 Letterbox Window::CurrentLetterbox() const {
   int w = 0, h = 0;

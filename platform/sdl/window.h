@@ -17,8 +17,18 @@ struct SDL_Renderer;
 
 namespace dd::platform::sdl {
 
+// The settings key that keeps whether the window is full screen (1) or not (0).
+inline constexpr const char* kFullscreenSettingKey = "WindowFullscreen";
+
 struct WindowOptions {
   std::string title = "Deepdelve";
+  // The window's class (X11 WM_CLASS, Wayland app id): the desktop entry's id, so that a desktop
+  // matches the window with its launcher and icon.
+  std::string appId = "org.deepdelve.deepdelve";
+  // The icon's name in the hicolor theme (share/icons/hicolor/NxN/apps/NAME.png beside the
+  // executable's folder, or icons/NxN/NAME.png in a build folder); set on the window.
+  std::string iconName = "deepdelve";
+  bool fullscreen = false;
   // The window's size in screen points (its pixels may be more on a high-DPI display).
   int width = 540;
   int height = 960;
@@ -39,6 +49,27 @@ struct Letterbox {
 };
 Letterbox ComputeLetterbox(int outW, int outH, ui::Vec2 designSize);
 
+// A window of `width` x `height` points shrunk, its aspect kept, to fit inside a usable area of
+// `areaW` x `areaH` (the screen less its panels) with room for the title bar and frame; never
+// grown, never below `minW` x `minH`.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize FitWindowToArea(int width, int height, int areaW, int areaH, int minW, int minH);
+
+// The icon file for `iconName` found from the executable's folder; empty when there is none.
+std::filesystem::path FindWindowIcon(const std::string& iconName);
+
+// A message box (e.g. for a start that cannot go on); false when there is no display for it.
+bool ShowErrorMessage(const std::string& title, const std::string& text);
+
+// A second start asks the running game to bring its window to the front with SIGUSR1. The game
+// installs the handler before it takes its data folder, so any process that holds the folder
+// takes the signal; the event pump raises the window at its next pass.
+void InstallRaiseRequestHandler();
+bool TakeRaiseRequest();
+
 class Window {
  public:
   // Null with the reason in `error` when SDL's video, the window or a renderer cannot be had.
@@ -53,6 +84,9 @@ class Window {
   std::uint32_t Id() const;
   const WindowOptions& Options() const { return options_; }
   bool VsyncOn() const { return vsync_; }
+  bool Fullscreen() const;
+  // Full screen on the desktop's resolution, or back to the window; false when refused.
+  bool SetFullscreen(bool on);
 
   Letterbox CurrentLetterbox() const;
   // Window coordinates (points, as mouse events give them) to design units and back.

@@ -115,6 +115,15 @@ void PaintButton(Ctx& c, const Button& b) {
     if (s.gradient.a > 0) s.gradient = Shade(s.gradient, 0.12f);
   }
   Box(c.dc, r, s, fill, b.screenAlpha, b.screenScale, disabled);
+  if (b.keyFocused) {
+    // The keyboard's ring, outside the button so that it covers nothing of it.
+    Style ring;
+    ring.radius = s.radius + 4.0f;
+    ring.border = Color{1.0f, 0.84f, 0.2f, 1.0f};
+    ring.borderWidth = 3.0f;
+    const float out = 5.0f * b.screenScale;
+    Box(c.dc, {r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out}, ring, Color::Clear(), b.screenAlpha, b.screenScale, false);
+  }
   Rect labelBox = r.Inset(8.0f * b.screenScale, 0, 8.0f * b.screenScale, 0);
   if (!b.sprite.empty()) {
     Color tint = disabled ? Color{0.6f, 0.6f, 0.6f, 1} : (b.pressed ? Color{0.8f, 0.8f, 0.8f, 1} : Color::White());

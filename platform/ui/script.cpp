@@ -28,6 +28,8 @@ std::optional<Key> ParseKeyName(std::string_view name) {
   if (name == "enter" || name == "return") return Key::Enter;
   if (name == "backspace") return Key::Backspace;
   if (name == "tab") return Key::Tab;
+  if (name == "shift-tab") return Key::BackTab;
+  if (name == "space") return Key::Space;
   if (name == "left") return Key::Left;
   if (name == "right") return Key::Right;
   if (name == "up") return Key::Up;

@@ -221,6 +221,14 @@ void AddBuiltinSprites(SpriteLibrary& lib) {
             float f = std::pow(u * u + v * v - 0.6f, 3.0f) - u * u * v * v * v;
             return f <= 0 ? Color{0.95f, 0.3f, 0.4f, 1} : kClear;
           }); });
+  // An envelope: the mail button's icon.
+  lib.AddLazy("letter", [=] { return Rasterize(N, N, [=](float x, float y) {
+            if (x < 0.1f || x > 0.9f || y < 0.24f || y > 0.78f) return kClear;
+            // The flap's two edges from the top corners to the middle.
+            const float flap = 0.24f + 0.3f * (1.0f - std::fabs(x - 0.5f) * 2.0f);
+            if (std::fabs(y - flap) < 0.035f) return Color{0.55f, 0.6f, 0.7f, 1};
+            return y < flap ? Color{0.93f, 0.95f, 1.0f, 1} : Color{0.85f, 0.88f, 0.95f, 1};
+          }); });
   lib.AddLazy("lock", [=] { return Rasterize(N, N, [=](float x, float y) {
             bool body = x > 0.2f && x < 0.8f && y > 0.45f && y < 0.9f;
             float d = Len(x - 0.5f, y - 0.45f);

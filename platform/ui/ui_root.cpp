@@ -102,6 +102,7 @@ void UiRoot::SlideTo(Slider& s, Vec2 p) {
 }
 
 void UiRoot::PointerDown(Vec2 p) {
+  SetKeyFocus(nullptr);  // the pointer is in use: no ring stands elsewhere
   if (ComboBox* combo = dropped_.Get()) {
     // An open list takes the press: a row selects, anything else just closes it.
     combo->dropped = false;
@@ -207,6 +208,78 @@ void UiRoot::Wheel(Vec2 p, float notches) {
   Layout();
 }
 
+void UiRoot::SetKeyFocus(Button* b) {
+  if (Button* old = keyFocus_.Get()) old->keyFocused = false;
+  keyFocus_ = b ? b->HandleAs<Button>() : Handle<Button>{};
+  if (b) b->keyFocused = true;
+}
+
+void UiRoot::KeyTargets(std::vector<Button*>& out) {
+  out.clear();
+  Layout();
+  scratch_.clear();
+  CollectDrawOrder(gameObject(), scratch_);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < scratch_.size(); ++i)
+    if (scratch_[i].widget->modal) from = i;
+  for (std::size_t i = from; i < scratch_.size(); ++i) {
+    auto* b = dynamic_cast<Button*>(scratch_[i].widget);
+    if (b == nullptr || !scratch_[i].touchable || !b->touchable || !b->interactable || b->screenAlpha < 0.05f) continue;
+    if (b->screenRect.w <= 0 || b->screenRect.h <= 0) continue;
+    out.push_back(b);
+  }
+  // Reading order: rows from the top (a row is what lies within half a small control's height),
+  // left to right within a row.
+  std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) {
+    const float ay = a->screenRect.Center().y, by = b->screenRect.Center().y;
+    if (std::fabs(ay - by) > 12.0f) return ay < by;
+    return a->screenRect.Center().x < b->screenRect.Center().x;
+  });
+}
+
+bool UiRoot::MoveKeyFocus(Key key) {
+  KeyTargets(keyTargets_);
+  if (keyTargets_.empty()) return false;
+  Button* current = keyFocus_.Get();
+  auto at = std::find(keyTargets_.begin(), keyTargets_.end(), current);
+  if (at == keyTargets_.end()) {
+    // From outside the window (or from nothing): the first control, or the last going back.
+    SetKeyFocus(key == Key::BackTab ? keyTargets_.back() : keyTargets_.front());
+    return true;
+  }
+  const std::size_t i = static_cast<std::size_t>(at - keyTargets_.begin()), n = keyTargets_.size();
+  if (key == Key::Tab) {
+    SetKeyFocus(keyTargets_[(i + 1) % n]);
+    return true;
+  }
+  if (key == Key::BackTab) {
+    SetKeyFocus(keyTargets_[(i + n - 1) % n]);
+    return true;
+  }
+  // An arrow: the nearest control whose centre lies that way, nearer along the arrow counting
+  // less than off to its side.
+  const Vec2 c = current->screenRect.Center();
+  Button* best = nullptr;
+  float bestCost = 0;
+  for (Button* b : keyTargets_) {
+    if (b == current) continue;
+    const Vec2 d{b->screenRect.Center().x - c.x, b->screenRect.Center().y - c.y};
+    float along = 0, side = 0;
+    switch (key) {
+      case Key::Left: along = -d.x, side = d.y; break;
+      case Key::Right: along = d.x, side = d.y; break;
+      case Key::Up: along = -d.y, side = d.x; break;
+      case Key::Down: along = d.y, side = d.x; break;
+      default: return false;
+    }
+    if (along < 1.0f) continue;
+    const float cost = along + 2.0f * std::fabs(side);
+    if (best == nullptr || cost < bestCost) best = b, bestCost = cost;
+  }
+  if (best != nullptr) SetKeyFocus(best);
+  return true;
+}
+
 void UiRoot::KeyDown(Key key) {
   if (ComboBox* combo = dropped_.Get(); combo && key == Key::Escape) {
     combo->dropped = false;
@@ -218,8 +291,34 @@ void UiRoot::KeyDown(Key key) {
       case Key::Backspace: input->Backspace(); return;
       case Key::Enter: input->onSubmit.Emit(input->GetText()); return;
       case Key::Escape: Focus(nullptr); return;
+      case Key::Space: return;  // typed as text
       default: break;
     }
+  }
+  switch (key) {
+    case Key::Tab:
+    case Key::BackTab:
+      if (MoveKeyFocus(key)) return;
+      break;
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+      if (keyFocus_.Get() != nullptr && MoveKeyFocus(key)) return;
+      break;
+    case Key::Enter:
+    case Key::Space:
+      if (Button* b = keyFocus_.Get(); b != nullptr && b->Visible()) {
+        KeyTargets(keyTargets_);
+        // Only a control of the window on top: one left under a newer window is not pressed.
+        if (std::find(keyTargets_.begin(), keyTargets_.end(), b) != keyTargets_.end()) {
+          b->Click();
+          return;
+        }
+        SetKeyFocus(nullptr);
+      }
+      break;
+    default: break;
   }
   onKey.Emit(key);
   if (key == Key::Escape) onBack.Emit();

@@ -14,7 +14,8 @@
 
 namespace dd::platform::ui {
 
-enum class Key : int { Escape, Enter, Backspace, Tab, Left, Right, Up, Down, Delete, F9, Other };
+// BackTab is Tab with Shift held.
+enum class Key : int { Escape, Enter, Backspace, Tab, Left, Right, Up, Down, Delete, F9, Other, BackTab, Space };
 
 // A widget in drawing order with what its ancestors impose.
 struct DrawEntry {
@@ -56,6 +57,11 @@ class UiRoot : public Widget {
   void TextEntered(const std::string& utf8);
 
   TextInput* FocusedInput() const { return focused_.Get(); }
+  // The button the keyboard reaches: Tab and Shift-Tab move it through the topmost window's
+  // controls in reading order, the arrows to the nearest control that way, Enter or Space
+  // press it. It is drawn with a ring; a press of the pointer takes it away.
+  Button* KeyFocus() const { return keyFocus_.Get(); }
+  void SetKeyFocus(Button* b);
   void Focus(TextInput* input);
   ComboBox* DroppedCombo() const { return dropped_.Get(); }
 
@@ -77,11 +83,16 @@ class UiRoot : public Widget {
     bool dragging = false;
   };
   void SetHovered(Widget* w);
+  // The buttons of the topmost window (all of them with no window open) that take a press.
+  void KeyTargets(std::vector<Button*>& out);
+  bool MoveKeyFocus(Key key);
   void SlideTo(Slider& s, Vec2 p);
 
   Press press_;
   Handle<Button> hovered_;
   Handle<TextInput> focused_;
+  Handle<Button> keyFocus_;
+  std::vector<Button*> keyTargets_;
   Handle<ComboBox> dropped_;
   std::vector<DrawEntry> scratch_;
 };

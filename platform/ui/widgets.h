@@ -138,6 +138,8 @@ class Button : public Widget {
   // Pointer states, kept by the UI root.
   bool hovered = false;
   bool pressed = false;
+  // Keyboard focus, kept by the UI root.
+  bool keyFocused = false;
 };
 
 // A value in [minValue, maxValue]; changing it runs the change handlers. Dragged along x.

@@ -122,8 +122,13 @@ TEST_F(AccountScreens, SignInMarksWrongInputsAndTheAccountScreenDeletes) {
   EXPECT_FALSE(shell->isLogin());
   EXPECT_EQ(State(*login, "emailInput"), "no");
   EXPECT_EQ(State(*login, "pwdInput"), "no");
-
+  // Past the toast, one lasting line says what is wrong; the format tips (the address and the
+  // password's length are fine) do not show.
   Frames(40);
+  EXPECT_FALSE(login->names()["emailErrorTips"].visible());
+  EXPECT_TRUE(login->names()["pwdErrorTips"].visible());
+  EXPECT_EQ(login->names()["pwdErrorTips"].text(), "Wrong e-mail, phone or password");
+
   Type(*login, "pwdInput", "secret-1");
   ASSERT_TRUE(Click(*login, "loginBtn"));
   ASSERT_TRUE(world.StepUntil([&] { return shell->isLogin(); }, 20.0));

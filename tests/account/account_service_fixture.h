@@ -97,6 +97,8 @@ class AccountServiceTest : public ::testing::Test {
 
   // The code of the last reset mail to `email` in the mail hook's outbox.
   std::string LastResetCode(const std::string& email) {
+    // Mail leaves through the outbox on its own thread: wait until it has gone.
+    EXPECT_TRUE(service->DrainMail(std::chrono::seconds(10)));
     std::istringstream outbox(ReadFile(service->Layout().MailOutbox()));
     std::string line, code;
     bool forEmail = false;

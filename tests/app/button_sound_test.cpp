@@ -51,8 +51,11 @@ struct SoundingGame {
     bridge::Sdk::Reset();
     bridge::SdkAb::Reset();
     bridge::SdkTest::Reset();
-    services = StartShell(*world, ShellStart{dir.path, "", false, {}});
+    services = StartShell(*world, ShellStart{dir.path, "", false, {}, {}});
     world->LoadScene(game::kGameSceneName);
+    // The sounds are made on the device's thread; as the game's scripted runs do, the test
+    // waits for them all before it presses anything.
+    audio.WaitForBackground();
     sdl::WindowOptions w;
     w.offscreen = true;
     std::string error;

@@ -13,6 +13,20 @@
 namespace dd::commerce::testing {
 namespace {
 
+// A desktop where no browser starts: the player is told, with the address to copy.
+TEST_F(PaymentClientTest, APayPageNoBrowserOpensIsOfferedToCopy) {
+  std::optional<std::string> offered;
+  pay->hooks.browserFailed = [&](const std::string& link) { offered = link; };
+  PaymentComponentDialog::openUrl = [](const std::string&) { return false; };
+  PaymentComponentDialog::OpenPayPage("https://pay.example/page?uniwebview=1");
+  EXPECT_EQ(offered, "https://pay.example/page?uniwebview=1");
+  offered.reset();
+  PaymentComponentDialog::openUrl = [](const std::string&) { return true; };
+  PaymentComponentDialog::OpenPayPage("https://pay.example/page?uniwebview=1");
+  EXPECT_FALSE(offered.has_value()) << "an opened page needs no offer";
+  PaymentComponentDialog::openUrl = {};
+}
+
 TEST_F(PaymentClientTest, BrowserPaysOnTheHostedPageAndThePollGrants) {
   LoadCatalogue();
   // The payment page dialog's own request for the pay link of a chosen application.

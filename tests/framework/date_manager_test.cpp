@@ -481,5 +481,24 @@ TEST_F(PlayerClockFixture, DailyResetsSubscribeByOwnerAndLeaveInBulk) {
   EXPECT_EQ(adDays, 2);
 }
 
+TEST_F(DateFixture, AClockSetBackAcrossLaunchesCountsEachRealDayOnce) {
+  // New York, five hours west of UTC: local noon is 17:00 UTC. The record last saw Jan 2, noon.
+  offset = -5 * kHour;
+  const std::int64_t jan2Noon = kMidnightUtc + 17 * kHour;
+  Store({jan2Noon, 1'600'000'000, 0, 0});
+  auto launch = [&](std::int64_t answerAt) {
+    auto m = Make();
+    m->CheckInit();
+    m->OnTimeResponse(answerAt);
+    Seconds(*m, 2);
+    return std::count(events.begin(), events.end(), "newday");
+  };
+  EXPECT_EQ(launch(jan2Noon + kDay), 1) << "Jan 3: a new day";
+  EXPECT_EQ(launch(jan2Noon), 1) << "the clock back on Jan 2: no new day";
+  EXPECT_EQ(Stored().time, jan2Noon + kDay + 2) << "the record keeps the latest time it saw";
+  EXPECT_EQ(launch(jan2Noon + kDay + 5 * 60), 1) << "Jan 3 again: still the same day";
+  EXPECT_EQ(launch(jan2Noon + 2 * kDay), 2) << "Jan 4: the next day, once";
+}
+
 }  // namespace
 }  // namespace dd::framework

@@ -51,5 +51,15 @@ TEST(Numeric, SaturatingIntArithmetic) {
   EXPECT_EQ(SaturateToInt(-(std::int64_t{1} << 40)), kIntMin);
 }
 
+// Counts shown in a small cell read at their font size: separators up to five digits, then a
+// short form that never reads more than is held.
+TEST(Numeric, CountTextIsShortAndNeverOverstates) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {-5, "0"},           {0, "0"},           {7, "7"},           {999, "999"},         {1000, "1,000"},
+      {99'999, "99,999"},  {100'000, "100.0K"}, {123'456, "123.4K"}, {999'999, "999.9K"}, {1'000'000, "1.0M"},
+      {123'456'789, "123.4M"}, {999'999'999, "999.9M"}, {1'234'567'890, "1.2B"}};
+  for (const auto& [v, text] : cases) EXPECT_EQ(CountText(v), text) << v;
+}
+
 }  // namespace
 }  // namespace dd::game

@@ -1,6 +1,7 @@
 // The home UI: top bars, menu entries, the message, confirm and unlock pop-ups, the effects.
 #include <gtest/gtest.h>
 
+#include "game/numeric.h"
 #include "game/text_colors.h"
 #include "game/challenge_manager.h"
 #include "game/inventory_ui_manager.h"
@@ -37,15 +38,15 @@ struct UiFixture : ::testing::Test {
 TEST_F(UiFixture, TopBarsShowTheCountsRedOverTheCap) {
   ASSERT_NE(ui, nullptr);
   EXPECT_FALSE(g.Shown(kTopMushGroup, kTopMushGroup));
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt4").GetText(), std::to_string(Status().RscArr()[4]));
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt4").GetText(), CountText(Status().RscArr()[4]));
 
   Status().SetRscArr(0, 5, true);
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").GetText(), std::to_string(Status().RscArr()[0]));
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").GetText(), CountText(Status().RscArr()[0]));
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt0").color, InkColor(Ink::Value, Surface::Dark));
 
   Status().SetRscArr(8, Enum::MAX_ITEM_CNT, true);
   Status().SetRscArr(8, 1, true);
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").GetText(), "999999999");
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").GetText(), "999.9M");
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, InkColor(Ink::OverCap, Surface::Dark));
   Status().SetRscArr(8, -1, true);
   EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt8").color, InkColor(Ink::Value, Surface::Dark));
@@ -77,7 +78,7 @@ TEST_F(UiFixture, TopBarsAreFilledFromTheSaveAtStart) {
   DM::_->DB()->statusDB.SetMsrArr(7, 9);
   g.world.LoadScene(kGameSceneName);  // a new scene reads the kept record
   g.Frames(1);
-  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt3").GetText(), std::to_string(DM::_->DB()->statusDB.RscArr()[3]));
+  EXPECT_EQ(Txt(kTopRscGroup, "TopRscTxt3").GetText(), CountText(DM::_->DB()->statusDB.RscArr()[3]));
   EXPECT_EQ(Txt(kTopMushGroup, "TopMushTxt7").GetText(), std::to_string(DM::_->DB()->statusDB.MsrArr()[7]));
 }
 

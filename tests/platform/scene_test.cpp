@@ -124,6 +124,43 @@ TEST_F(SceneFixture, SceneReloadKeepsPersistentObjects) {
   EXPECT_EQ(events, (std::vector<std::string>{"keeper.quit", "hub.quit"}));
 }
 
+TEST_F(SceneFixture, SearchesByNameFollowEveryChangeOfTheTree) {
+  // Each search is asked before and after the change, so that a kept answer is tested.
+  auto& a = world.CreateObject("a");
+  auto& inner = world.CreateObject("x", &a);
+  EXPECT_EQ(world.Find("x"), &inner);
+  EXPECT_EQ(world.Find("y"), nullptr);
+  auto& later = world.CreateObject("y");
+  EXPECT_EQ(world.Find("y"), &later) << "an object created after a search that found nothing";
+
+  a.SetActive(false);
+  EXPECT_EQ(world.Find("x"), nullptr) << "under an inactive parent";
+  EXPECT_EQ(world.FindAny("x"), &inner);
+  auto& outer = world.CreateObject("x");
+  EXPECT_EQ(world.Find("x"), &outer);
+  a.SetActive(true);
+  EXPECT_EQ(world.Find("x"), &inner) << "depth first: the first root's child comes first";
+
+  inner.SetName("z");
+  EXPECT_EQ(world.Find("x"), &outer) << "renamed away";
+  EXPECT_EQ(world.FindAny("z"), &inner);
+  outer.SetParent(&later);
+  EXPECT_EQ(world.Find("x"), &outer);
+  inner.SetName("x");
+  world.Destroy(outer);
+  EXPECT_EQ(world.Find("x"), &inner) << "a destroyed object is not found";
+  world.Destroy(a);
+  EXPECT_EQ(world.FindAny("x"), nullptr);
+  EXPECT_EQ(world.FindAny("a"), nullptr);
+
+  world.RegisterScene("S", [](World& w) { w.CreateObject("a"); });
+  EXPECT_EQ(world.FindAny("y"), &later);
+  ASSERT_TRUE(world.LoadScene("S"));
+  EXPECT_EQ(world.FindAny("y"), nullptr) << "gone with the scene";
+  ASSERT_NE(world.FindAny("a"), nullptr);
+  EXPECT_EQ(world.FindComponent<Hooks>("a"), nullptr);
+}
+
 TEST_F(SceneFixture, PositionsFollowTheParent) {
   auto& parent = world.CreateObject("p");
   auto& child = world.CreateObject("c", &parent);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -177,4 +178,55 @@ TEST(SdlAudioTest, DeclaringAClipWithoutAFileKeepsItsSynthesisedSamples) {
   EXPECT_NEAR(dev.ClipLength("tap"), 0.1, 1e-9) << "the length is the samples', not the declared one";
   dev.RegisterClip("tap", 3.0, "no/such/file.wav");
   EXPECT_FALSE(dev.HasSound("tap"));
+}
+
+TEST(SdlAudioTest, SamplesMadeInTheBackgroundReachTheirClipsOnce) {
+  SdlAudioDevice dev(AudioOptions{kRate, "", false, {}, {}});
+  // The music is declared (and its looping voice started) before its samples exist.
+  dev.RegisterClip("music", 0.1, "");
+  AudioPlayer& music = dev.CreatePlayer("bgm");
+  music.SetClip("music");
+  music.SetLoop(true);
+  music.Play();
+  AudioPlayer& tap = dev.CreatePlayer("sfx");
+  tap.SetClip("tap");
+  tap.Play();  // an effect played before its samples: not heard late
+  EXPECT_EQ(Peak(MixFrames(dev, 100)), 0.0f);
+
+  int made = 0;
+  std::vector<SampleJob> jobs;
+  // The music at half the output rate, as the game makes it: a ramp, stepped through at half
+  // a sample per output frame with the steps between interpolated.
+  jobs.push_back({"music", kRate / 2, [&made](const std::atomic<bool>&) {
+                    ++made;
+                    std::vector<float> ramp(static_cast<std::size_t>(kRate / 20));
+                    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 0.25f + 0.25f * static_cast<float>(i % 2);
+                    return ramp;
+                  }});
+  jobs.push_back({"tap", kRate, [&made](const std::atomic<bool>&) {
+                    ++made;
+                    return Flat(kRate);
+                  }});
+  EXPECT_TRUE(dev.MakeInBackground(jobs));
+  EXPECT_FALSE(dev.MakeInBackground(jobs)) << "made once for the device";
+  dev.WaitForBackground();
+  EXPECT_EQ(made, 2);
+  EXPECT_TRUE(dev.HasSound("music"));
+
+  auto out = MixFrames(dev, 4);
+  EXPECT_FLOAT_EQ(out[0], 0.25f) << "the music sounds once its samples are made";
+  EXPECT_FLOAT_EQ(out[2], 0.375f) << "halfway between two half-rate samples";
+  EXPECT_FLOAT_EQ(out[4], 0.5f);
+  music.Stop();
+  EXPECT_EQ(Peak(MixFrames(dev, 10)), 0.0f) << "the effect played before its samples stays silent";
+
+  // A scene built again declares its clips again, a missing file first: the made samples stay.
+  dev.RegisterClip("tap", 3.0, "no/such/file.wav");
+  EXPECT_FALSE(dev.HasSound("tap"));
+  dev.RegisterClip("tap", 3.0, "");
+  EXPECT_TRUE(dev.HasSound("tap"));
+  EXPECT_NEAR(dev.ClipLength("tap"), 0.1, 1e-9);
+  tap.Play();
+  EXPECT_FLOAT_EQ(MixFrames(dev, 10)[0], 0.5f);
+  EXPECT_EQ(made, 2) << "nothing made again";
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -245,6 +246,48 @@ TEST_F(SdlFixture, ARenderedFrameHasTheWidgetsPixels) {
   EXPECT_EQ(bar.r + bar.g + bar.b, 0);
   Pixel inside = At(img, 540, 5);
   EXPECT_GT(inside.r + inside.g + inside.b, 0);
+}
+
+TEST_F(SdlFixture, OnlyAChangedFrameIsDrawnAgain) {
+  EXPECT_TRUE(window->RenderIfChanged(*uiRoot)) << "the first frame";
+  EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "the same again, drawn in one pass with the first";
+  EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "a still screen";
+  // What any widget shows is a change: a text, a colour, a place, a widget hidden.
+  auto& title = *main->FindDescendant("title")->GetComponent<ui::Text>();
+  auto& ok = Get<Button>("okBtn");
+  const std::vector<std::function<void()>> changes = {
+      [&] { title.SetText(title.GetText() + "!"); },
+      [&] { ok.style.fill = ui::Color{0.9f, 0.1f, 0.1f, 1.0f}; },
+      [&] { ok.rect.position.x += 3.0f; },
+      [&] { ok.SetVisible(false); },
+  };
+  const int px = static_cast<int>(ok.screenRect.x + 12), py = static_cast<int>(ok.screenRect.Center().y);
+  Pixel hidden{};
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    EXPECT_TRUE(window->RenderIfChanged(*uiRoot)) << "change " << i;
+    if (i + 1 == changes.size()) hidden = At(window->Capture(), px, py);
+    EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "after change " << i;
+    EXPECT_FALSE(window->RenderIfChanged(*uiRoot)) << "still after change " << i;
+  }
+  // The frame drawn is the changed one: the button shown again is in its pixels.
+  ok.SetVisible(true);
+  ASSERT_TRUE(window->RenderIfChanged(*uiRoot));
+  Pixel shown = At(window->Capture(), px, py);
+  EXPECT_NE(shown.r + shown.g + shown.b, hidden.r + hidden.g + hidden.b);
+  window->Present();
+  EXPECT_TRUE(window->RenderIfChanged(*uiRoot, true)) << "an exposed window is drawn whatever it shows";
+
+  // The loop presents only changed frames; exposing the window draws it again.
+  app->Events().Pump();
+  (void)app->Events().TakeRedraw();
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_FALSE(app->Drew());
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_FALSE(app->Drew());
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_EQ(app->Run(1), 1);
+  EXPECT_TRUE(app->Drew());
 }
 
 TEST_F(SdlFixture, ScriptsClickTypeAndTakeScreenshots) {

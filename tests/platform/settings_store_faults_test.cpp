@@ -189,8 +189,10 @@ TEST(DataFolderLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   auto first = DataFolderLock::Acquire(folder, error);
   ASSERT_NE(first, nullptr) << error;
   EXPECT_TRUE(fs::is_directory(folder)) << "the folder is made";
-  auto second = DataFolderLock::Acquire(folder, error);
+  long holder = 0;
+  auto second = DataFolderLock::Acquire(folder, error, &holder);
   EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(holder, static_cast<long>(getpid()));
   EXPECT_NE(error.find("another copy of the game (process " + std::to_string(getpid()) + ") is using the data folder"),
             std::string::npos)
       << error;

@@ -339,7 +339,7 @@ TEST(DefaultDataDir, FollowsXdgDataHomeThenHome) {
     std::optional<std::string> value;
   };
   std::vector<Saved> saved;
-  for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+  for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"}) {
     const char* v = std::getenv(name);
     saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
   }
@@ -363,6 +363,13 @@ TEST(DefaultDataDir, FollowsXdgDataHomeThenHome) {
       unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(DefaultDataDir(), fs::path(c.expected));
   }
+  // The state folder (the logs) follows the same rules with its own variable.
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(DefaultStateDir(), fs::path("/home/player/.local/state/deepdelve"));
+  setenv("XDG_STATE_HOME", "/data/state", 1);
+  EXPECT_EQ(DefaultStateDir(), fs::path("/data/state/deepdelve"));
+  setenv("XDG_STATE_HOME", "relative", 1);
+  EXPECT_EQ(DefaultStateDir(), fs::path("/home/player/.local/state/deepdelve"));
 
   for (const Saved& s : saved) {
     if (s.value)

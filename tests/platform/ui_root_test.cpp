@@ -285,3 +285,61 @@ TEST(ScriptTest, ParsesStepsAndRejectsBadLines) {
     EXPECT_NE(err.find(msg), std::string::npos) << text << ": " << err;
   }
 }
+
+// The keyboard reaches every control: Tab and Shift-Tab in reading order (a control that takes
+// no press is skipped), the arrows to the nearest control that way, Enter and Space press; with
+// a window open only its controls are reached, and a pointer press takes the focus away.
+TEST_F(UiRootFixture, TheKeyboardMovesAVisibleFocusAndPresses) {
+  auto& ok = Get<Button>("okBtn");
+  int okClicks = 0;
+  ok.onClick.Add([&okClicks] { ++okClicks; });
+  std::vector<Button*> rows;
+  for (const auto& row : main->FindDescendant("items")->FindDescendant("content") ? main->FindDescendant("items")->FindDescendant("content")->Children()
+                                                                                     : main->FindDescendant("items")->Children())
+    if (GameObject* b = row->FindDescendant("rowBtn")) rows.push_back(b->GetComponent<Button>());
+  ASSERT_EQ(rows.size(), 3u);
+
+  EXPECT_EQ(uiRoot->KeyFocus(), nullptr);
+  uiRoot->KeyDown(Key::Tab);
+  EXPECT_EQ(uiRoot->KeyFocus(), &ok);
+  EXPECT_TRUE(ok.keyFocused) << "drawn with its ring";
+  uiRoot->KeyDown(Key::Tab);
+  EXPECT_EQ(uiRoot->KeyFocus(), rows[0]) << "the switched-off button is skipped";
+  EXPECT_FALSE(ok.keyFocused);
+  uiRoot->KeyDown(Key::Down);
+  EXPECT_EQ(uiRoot->KeyFocus(), rows[1]);
+  uiRoot->KeyDown(Key::Up);
+  uiRoot->KeyDown(Key::Up);
+  EXPECT_EQ(uiRoot->KeyFocus(), &ok);
+  uiRoot->KeyDown(Key::BackTab);
+  EXPECT_EQ(uiRoot->KeyFocus(), rows[2]) << "Shift-Tab wraps round to the last";
+  uiRoot->KeyDown(Key::Tab);
+  uiRoot->KeyDown(Key::Enter);
+  EXPECT_EQ(okClicks, 1);
+  uiRoot->KeyDown(Key::Space);
+  EXPECT_EQ(okClicks, 2);
+
+  // A window: only its controls; the focus left below is not pressed.
+  GameObject* popup = main->FindDescendant("confirmPopup");
+  popup->SetActive(true);
+  auto& yes = *popup->FindDescendant("yesBtn")->GetComponent<Button>();
+  int yesClicks = 0;
+  yes.onClick.Add([&yesClicks] { ++yesClicks; });
+  uiRoot->KeyDown(Key::Enter);
+  EXPECT_EQ(okClicks, 2);
+  uiRoot->KeyDown(Key::Tab);
+  EXPECT_EQ(uiRoot->KeyFocus(), &yes);
+  uiRoot->KeyDown(Key::Tab);
+  EXPECT_EQ(uiRoot->KeyFocus(), &yes) << "the window's only control";
+  uiRoot->KeyDown(Key::Space);
+  EXPECT_EQ(yesClicks, 1);
+
+  Tap(yes);
+  EXPECT_EQ(uiRoot->KeyFocus(), nullptr);
+  EXPECT_FALSE(yes.keyFocused);
+}
+
+TEST(UiScript, KeyNamesOfTheKeyboard) {
+  EXPECT_EQ(ParseKeyName("shift-tab"), Key::BackTab);
+  EXPECT_EQ(ParseKeyName("space"), Key::Space);
+}

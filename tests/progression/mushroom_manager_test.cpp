@@ -46,6 +46,8 @@ TEST(MushroomLimits, RepairsStoredTopLevels) {
   const std::vector<Case> cases{
       {7, 1000, 35, 20, 20},   {7, 0, 3, 20, 3},     {7, 20, 20, 20, 20}, {7, 19, 5, 19, 5},
       {0, 0, 12, 1000, 12},    {0, 5000, 1200, 1000, 1000}, {4, 1000, 999, 1000, 999}, {6, 500, 10, 500, 10},
+      // A good top level leaves the level alone.
+      {7, 19, 25, 19, 25},     {0, 500, 1200, 500, 1200},
   };
   for (const Case& c : cases) {
     MushDB m;

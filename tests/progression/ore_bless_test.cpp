@@ -234,7 +234,7 @@ TEST(OreBlessScreen, ASlotUnlocksAtHomeOnceItsFloorIsReachedWithAFreeFirstRoll) 
 
 TEST(OreBlessScreen, RerollsPayTheSlotsItemAndRefuseWithoutIt) {
   BlessWorld g(SaveWith([](DB& db) { db.stageDB.bestFloorArr[0] = 3; }));
-  EXPECT_FALSE(g.slot(0).isUnlock) << "slots unlock only when the home screen shows again";
+  EXPECT_TRUE(g.slot(0).isUnlock) << "a floor reached before the game closed opens its slot at start";
   g.Home();
   ASSERT_TRUE(g.slot(0).isUnlock);
   g.obm().ShowPopUp();
@@ -388,6 +388,25 @@ TEST(OreBlessSave, ARebirthRelocksEverySlotAndTheRecordKeepsItsJsonForm) {
   ApplyRebirth(db, 0.5f, 0.4f, true);
   ASSERT_EQ(db.oreBlessDB.saveDts.size(), 8u);
   for (const OreBlessSaveData& s : db.oreBlessDB.saveDts) EXPECT_EQ(s, OreBlessSaveData{});
+}
+
+TEST(OreBlessScreen, BlessingsReachedBeforeTheGameClosedOpenAtStartEachShown) {
+  // Closed on the result screen after reaching floor 6 of mine 2 and floor 3 of mine 1: nothing
+  // else happens at home, yet both open at start, and each says so in its own pop-up.
+  BlessWorld g(SaveWith([](DB& db) {
+    db.stageDB.bestFloorArr[0] = 3;
+    db.stageDB.bestFloorArr[1] = 6;
+  }));
+  EXPECT_TRUE(g.slot(0).isUnlock);
+  EXPECT_TRUE(g.slot(1).isUnlock);
+  EXPECT_FALSE(g.slot(2).isUnlock);
+  std::vector<std::string> titles;
+  for (int i = 0; i < 4 && g.Shown(pui::kUnlockPopUp); ++i) {
+    titles.push_back(g.TextOf(pui::kUnlockTitleTxt));
+    ASSERT_TRUE(g.Tap(pui::kUnlockDimScreenBtn));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{L("UI_MineStage1") + " " + L("UI_UnlockBlessTitleMsg"),
+                                              L("UI_MineStage2") + " " + L("UI_UnlockBlessTitleMsg")}));
 }
 
 }  // namespace

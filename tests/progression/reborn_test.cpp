@@ -217,6 +217,10 @@ TEST(RebornUpgrades, EveryRowSellsInTheGameAsShipped) {
   test::ProgressionWorld g;
   for (int s = 1; s <= static_cast<int>(GameSystem::TimePiece); ++s)
     EXPECT_TRUE(SystemPresent(static_cast<GameSystem>(s))) << SystemManagerName(static_cast<GameSystem>(s));
+  // The menu's entry reads as the window is titled.
+  auto* entry = g.world.FindAny(pui::kMenuRebornBtn);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetComponent<ui::Button>()->label, "Rebirth");
   g.rbm().ShowPopUp();
   g.rbm().UpdateDataAndUI();
   for (const char* row : {pui::kRebornIncLightStonePerRow, pui::kRebornIncOrePerRow, pui::kRebornDecSkillTimeRow,

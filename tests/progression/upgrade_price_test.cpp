@@ -109,6 +109,26 @@ TEST(UpgradePrice, RulesSaturateInsteadOfWrapping) {
   EXPECT_EQ(u.Price, 200 + 3 * 50 * 3 / 2) << "the slope rule takes no discount";
 }
 
+TEST(UpgradePrice, NoStoredValueMakesAPriceNegative) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  // Levels and base prices a tampered save may hold.
+  for (const auto& [lv, def] : std::vector<std::pair<int, int>>{{-5, 200}, {kMin, 200}, {3, -200}, {kMax, kMin}, {kMin, kMin}}) {
+    EXPECT_GE(QuadraticPrice(lv, def), 0) << lv << ", " << def;
+    EXPECT_GE(ArithmeticPrice(lv, def), 0) << lv << ", " << def;
+    EXPECT_GE(BalancePrice(lv, def, kMin), 0) << lv << ", " << def;
+  }
+  // Discount fractions beyond 0..1 (a discount level far past its top) and NaN.
+  for (float d : {1.0f, 1.5f, 2.1e7f, -3.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    EXPECT_GE(Discounted(1000, d), 0) << d;
+    EXPECT_LE(Discounted(1000, d), 1000) << d << ": a discount never raises a price";
+    EXPECT_GE(DiscountedPrice(kMax, d), 0) << d;
+  }
+  RebornDB r = RebornWith(kMax, 0);
+  UpgradeFormatInt u = At(3);
+  UpdatePrice(u, DEC::UPGRADE, &r);
+  EXPECT_EQ(u.Price, 0) << "a discount level at the int top makes the upgrade free, not negative";
+}
+
 TEST(UpgradePrice, AffordabilityLooksAtThePriceOnly) {
   StatusDB stt;
   stt.Init();

@@ -368,6 +368,16 @@ TEST(SaveJson, ShapeCheckFindsTheSameOnEitherTree) {
   const std::vector<std::string> fast = UnusualShapes("{" + odd + "}", fresh);
   EXPECT_FALSE(fast.empty());
   EXPECT_EQ(UnusualShapes("{" + odd + R"(, "later": 0e400})", fresh), fast);
+
+  // The load reads the record and checks its shape in one parse, on either tree, and finds the
+  // same (twice: the new game's tree is kept between loads).
+  for (const std::string& text : {"{" + odd + "}", "{" + odd + R"(, "later": 0e400})", "{" + odd + "}"}) {
+    std::vector<std::string> once;
+    const DbParseResult parsed = ParseDbJson(text, fresh, once);
+    EXPECT_TRUE(parsed.ok);
+    EXPECT_EQ(once, fast);
+    EXPECT_EQ(parsed.db, ParseDbJson(text).db);
+  }
 }
 
 }  // namespace

@@ -152,3 +152,21 @@ TEST(SaveBackups, RestoreAndImportKeepTheReplacedSaveAsABackup) {
   EXPECT_EQ(DM::_->DB()->rebornCnt, 2);
   EXPECT_EQ(DM::_->Backups().List().front().summary.rebirths, 1) << "the restored game became a backup";
 }
+
+TEST(SaveBackups, ATextLikeTheNewestIsNotKeptTwice) {
+  platform::MemorySettingsStore store;
+  SaveBackups backups;
+  const std::int64_t day = 1'750'000'000;
+  // The last ten saves of one day, each different.
+  for (int i = 0; i < SaveBackups::kRecentCount; ++i)
+    ASSERT_TRUE(backups.Add(store, "save " + std::to_string(i), day + i, {}, day + i));
+  const std::vector<BackupInfo> before = backups.List();
+  // The newest again, as restoring it or saving an unchanged game would: nothing is added, so
+  // no older distinct backup is rotated out.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(backups.Add(store, "save 9", day + 100 + i, {}, day + 100 + i));
+  ASSERT_EQ(backups.List().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(backups.List()[i].key, before[i].key);
+  EXPECT_EQ(BackupKeys(store).size(), before.size());
+  EXPECT_TRUE(backups.Add(store, "save 10", day + 200, {}, day + 200)) << "a different text is kept";
+}

@@ -155,7 +155,7 @@ TEST(SaveFaults, SavesOfAnotherShapeOrWithAbsurdValuesAreNamedAndKept) {
     g.wall.Advance(60);
     platform::LogCapture log;
     EXPECT_NE(DM::_->Load(), nullptr);
-    EXPECT_TRUE(log.Contains("stageDB.isUnlockArr has 0 entries")) << "said again at every start";
+    EXPECT_FALSE(log.Contains("stageDB.isUnlockArr")) << "brought to its length at the first start, and saved so";
     EXPECT_EQ(KeysWithPrefix(g.store, DM::kPartlyReadBackupPrefix).size(), 1u);
   }
   // A save as the game writes it is left alone.

@@ -102,13 +102,15 @@ TEST(SaveTransfer, EveryWrongOrDamagedTextIsRefusedAndChangesNothing) {
       {"a JSON list inside", LineOf("[1, 2]"), SaveTextFault::Unreadable},
       {"a record missing", edited([](Json& t) { t.erase("stageDB"); }), SaveTextFault::Unreadable},
       {"a member missing", edited([](Json& t) { t["statusDB"].erase("oreTicket"); }), SaveTextFault::Unreadable},
+      {"a member of an array entry missing",
+       edited([](Json& t) { t["autoMiningDB"]["saveDts"][4].erase("<IsUnlock>k__BackingField"); }), SaveTextFault::Unreadable},
       {"a member of the wrong type", edited([](Json& t) { t["rebornCnt"] = "many"; }), SaveTextFault::Unreadable},
       {"a number out of range", edited([](Json& t) { t["statusDB"]["goldCoin"] = 1'000'000'000'000LL; }), SaveTextFault::Unreadable},
-      {"a negative count", edited([](Json& t) { t["statusDB"]["oreTicket"] = -4; }), SaveTextFault::Unreadable},
+      {"a negative count", edited([](Json& t) { t["statusDB"]["oreTicket"] = -4; }), SaveTextFault::OutOfRange},
       {"an array of another length", edited([](Json& t) { t["stageDB"]["bestFloorArr"] = Json::array({1, 2}); }),
-       SaveTextFault::Unreadable},
-      {"a volume above 1", edited([](Json& t) { t["bgmVolume"] = 3.0; }), SaveTextFault::Unreadable},
-      {"negative rebirths", edited([](Json& t) { t["rebornCnt"] = -1; }), SaveTextFault::Unreadable},
+       SaveTextFault::OutOfRange},
+      {"a volume above 1", edited([](Json& t) { t["bgmVolume"] = 3.0; }), SaveTextFault::OutOfRange},
+      {"negative rebirths", edited([](Json& t) { t["rebornCnt"] = -1; }), SaveTextFault::OutOfRange},
   };
   const auto store = Snapshot(g.store);
   const DB game = *DM::_->DB();
@@ -125,4 +127,28 @@ TEST(SaveTransfer, EveryWrongOrDamagedTextIsRefusedAndChangesNothing) {
   }
   std::string why;
   EXPECT_TRUE(ImportSaveLine(*DM::_, good, &why)) << "the good line itself is taken: " << why;
+}
+
+TEST(SaveTransfer, ValuesAtTheEndsOfTheirRangesAreTaken) {
+  test::GameWorld g;
+  g.Load();
+  const std::string saveText = DbToJson(*DM::_->DB()).dump();
+  const struct {
+    const char* what;
+    std::function<void(Json&)> edit;
+  } cases[] = {
+      {"full volumes", [](Json& t) { t["bgmVolume"] = 1.0; t["sfxVolume"] = 1.0; }},
+      {"silent volumes", [](Json& t) { t["bgmVolume"] = 0.0; t["sfxVolume"] = 0.0; }},
+      {"a level at its top", [](Json& t) { t["upgradeDB"]["upgAttack"]["<Lv>k__BackingField"] = 1000; }},
+      {"a count at its cap", [](Json& t) { t["statusDB"]["rscArr"][8] = Enum::MAX_ITEM_CNT; }},
+      {"nothing left", [](Json& t) { t["statusDB"]["oreTicket"] = 0; t["statusDB"]["treasureChest"] = 0; }},
+  };
+  for (const auto& c : cases) {
+    Json tree = Json::parse(saveText);
+    c.edit(tree);
+    ImportedLine read = ReadExportLine(LineOf(tree.dump()));
+    ASSERT_EQ(read.fault, SaveTextFault::None) << c.what;
+    CheckedSave checked = CheckSaveText(read.saveText, true);
+    EXPECT_TRUE(checked.ok()) << c.what << ": " << checked.detail;
+  }
 }
