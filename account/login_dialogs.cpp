@@ -4,6 +4,7 @@
 #include "account/country_are_code.h"
 #include "account/game_config.h"
 #include "account/login_net_manager.h"
+#include "account/secret_store.h"
 #include "account/login_tips.h"
 #include "account/login_ui_manager.h"
 #include "account/player_prefs_mgr.h"
@@ -94,6 +95,10 @@ void LoginDialog::OnEnter() {
   names()["phoneErrorTips"].visible(false);
   // The remembered account fills the form; never the password.
   form.SetText("emailInput", LoginUIManager::GetLastUserAccount());
+  // Says where the password goes, as it really is: without a keyring it is not kept at all.
+  if (auto* note = names()["note"].asLabel())
+    note->SetText(SecretVault::Keeps() ? "Your password is kept only in your desktop's keyring."
+                                       : "Your password is not kept on this computer: you sign in again at each start.");
   form.RefreshInputChangeState();
   if (auto* phone = names()["phoneInput"]["input"].asTextInput()) {
     auto tip = names()["phoneInput"]["tip"].asObject();
@@ -233,7 +238,9 @@ void RegisterDialog::InitTouchListener() {
   AddButtonClick("Phone", [this] { SelectTab(*this, 1); });
   AddButtonClick("l1", [] { bridge::Sdk::Jump2TermsUse(""); });
   AddButtonClick("l2", [] { bridge::Sdk::Jump2PrivacyCenter(""); });
-  AddButtonClick("l3", [] { bridge::Sdk::Jump2TermsUse(""); });
+  AddButtonClick("l3", [] {
+    if (LoginUIManager::openRefundPage) LoginUIManager::openRefundPage();
+  });
   AddButtonClick("testBtn", [this] {
     if (!framework::Util::IsTestMode) return;
     static platform::Random random(static_cast<std::uint64_t>(framework::Util::localTimeStampMill()));

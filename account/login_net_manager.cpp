@@ -8,6 +8,7 @@
 #include "account/net/net_client.h"
 #include "account/player_prefs_mgr.h"
 #include "account/remembered_user.h"
+#include "account/secret_store.h"
 #include "bridge/sdk.h"
 #include "framework/util.h"
 #include "platform/log.h"
@@ -20,6 +21,13 @@ using namespace prefs_keys;
 namespace {
 
 constexpr const char* kTag = "LoginNetManager";
+// The service's answer to a wrong e-mail, phone or password.
+constexpr int kCodeWrongCredentials = 1002206;
+constexpr const char* kPasswordNotKept =
+    "Signed in, but your password could not be kept in the desktop's keyring: you will sign in again next time.";
+constexpr const char* kPasswordNotRemoved =
+    "Signed out, but your password could not be removed from the desktop's keyring. Remove the Deepdelve item there.";
+constexpr const char* kPasswordRefused = "Your saved password was not accepted, so it was forgotten. Please sign in again.";
 
 platform::Handle<LoginNetManager> gInstance;
 
@@ -181,13 +189,14 @@ bool LoginNetManager::SendLogin(LoginNetSendLogin data, Callback<LoginNetBackLog
   auto self = HandleAs<LoginNetManager>();
   return Start<LoginNetBackLogin>(
       LoginNetType::Login, std::move(record), requestTips,
-      [self, onFinish = std::move(onFinish)](const Response<LoginNetBackLogin>& r) {
+      [self, onFinish = std::move(onFinish), requestTips](const Response<LoginNetBackLogin>& r) {
         LoginNetManager* m = self.Get();
         if (m != nullptr && !r.isSuccess()) {
           // A failed sign-in leaves the client signed out, and never remembers the password.
           m->account_.clear();
           m->phone_.clear();
-          if (!r.isRejectLogin() && !r.isForceLogin() && !r.message.empty() && m->hooks.markLoginInputs)
+          // The automatic sign-in (no waiting screen) marks no screen the player did not fill in.
+          if (requestTips && !r.isRejectLogin() && !r.isForceLogin() && !r.message.empty() && m->hooks.markLoginInputs)
             m->hooks.markLoginInputs();
         }
         if (onFinish) onFinish(r);
@@ -202,7 +211,10 @@ bool LoginNetManager::SendLogin(LoginNetSendLogin data, Callback<LoginNetBackLog
         m->OnLoginSuccess(r.dataObject->id, r.dataObject->liveUserId);
         RememberedUser::SetAccount(m->account_);
         RememberedUser::SetPhone(m->phone_);
-        RememberedUser::SetPassword(password);
+        RememberedUser::SetPassword(password, [self](bool kept) {
+          LoginNetManager* mm = self.Get();
+          if (!kept && mm != nullptr && SecretVault::Keeps() && mm->hooks.showTips) mm->hooks.showTips(kPasswordNotKept);
+        });
         PlayerPrefsMgr::Save();
         // The stored wallet replaces the local gem count.
         m->LoadGemsAfterSignIn({});
@@ -285,7 +297,10 @@ void LoginNetManager::SignOutLocally() {
     if (PlayerPrefsMgr::HasKey(key)) PlayerPrefsMgr::DeleteKey(key);
   PlayerPrefsMgr::SetString(kLastAccount, "");
   PlayerPrefsMgr::SetString(kLastPhone, "");
-  RememberedUser::ForgetPassword();
+  RememberedUser::ForgetPassword([self = HandleAs<LoginNetManager>()](bool removed) {
+    LoginNetManager* m = self.Get();
+    if (!removed && m != nullptr && m->hooks.showTips) m->hooks.showTips(kPasswordNotRemoved);
+  });
   PlayerPrefsMgr::Save();
   PlayerPrefsMgr::LoginQuitAfter();
   SetGems(0);
@@ -393,7 +408,15 @@ void LoginNetManager::QuiteLoginLastUser(std::function<void(bool)> loginCallback
       bool started = m->SendLogin(
           data,
           [self, finish](const Response<LoginNetBackLogin>& r) {
-            if (self.Get() != nullptr) finish(r.isSuccess());
+            LoginNetManager* mm = self.Get();
+            if (mm == nullptr) return;
+            if (r.code == kCodeWrongCredentials) {
+              // Refused for good (changed elsewhere, or the account is gone): sending it at
+              // every start would only fail again.
+              RememberedUser::ForgetPassword();
+              if (mm->hooks.showTips) mm->hooks.showTips(kPasswordRefused);
+            }
+            finish(r.isSuccess());
           },
           false);
       if (!started) finish(false);

@@ -6,6 +6,11 @@
 #include "account/remembered_user.h"
 #include "framework/dialog_widgets.h"
 
+#include <locale.h>
+#include <wctype.h>
+
+#include <optional>
+
 namespace dd::account {
 
 namespace {
@@ -14,16 +19,41 @@ bool IsWordChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsNameChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\'' || c == '-' || c >= 0x80;
+// The next code point of well-formed UTF-8 at `at` (advanced past it); none for a malformed,
+// overlong or surrogate sequence.
+std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& at) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = b(at);
+  int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= s.size()) return std::nullopt;
+  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char c = b(at + static_cast<std::size_t>(k));
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  at += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+// A letter of any script (the C library's Unicode tables), a space, an apostrophe or a hyphen.
+bool IsNameChar(char32_t c) {
+  if (c < 0x80)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\'' || c == '-';
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return utf8 != static_cast<locale_t>(0) && iswalpha_l(static_cast<wint_t>(c), utf8) != 0;
 }
 
 }  // namespace
 
 bool LoginUIManager::VerifyName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;
-  for (unsigned char c : name)
-    if (!IsNameChar(c)) return false;
+  for (std::size_t at = 0; at < name.size();) {
+    auto cp = NextCodePoint(name, at);
+    if (!cp || !IsNameChar(*cp)) return false;
+  }
   return true;
 }
 

@@ -54,6 +54,8 @@ class LoginUIManager {
   static bool CheckValidBuy();
   // Opens the shop (when one is connected), then what CheckValidBuy would.
   static inline std::function<void()> openShop;
+  // Opens the refund page of the payment settings (set by the app with the payment client).
+  static inline std::function<void()> openRefundPage;
   static void GuideToOpenShopDialog();
 
   static void ApplyControllerPage(platform::GameObject* target, const std::string& controller, const std::string& page);

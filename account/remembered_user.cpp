@@ -40,12 +40,12 @@ void RememberedUser::SetId(std::optional<std::int64_t> id) { SetIdUnder(kLastId,
 std::optional<std::int64_t> RememberedUser::VisitorId() { return IdUnder(kLastVisitorId); }
 void RememberedUser::SetVisitorId(std::optional<std::int64_t> id) { SetIdUnder(kLastVisitorId, id); }
 
-void RememberedUser::SetPassword(const std::string& password) {
-  if (password.empty()) SecretVault::Erase(kLastPassword);
-  else SecretVault::Store(kLastPassword, password);
+void RememberedUser::SetPassword(const std::string& password, std::function<void(bool)> done) {
+  if (password.empty()) SecretVault::Erase(kLastPassword, std::move(done));
+  else SecretVault::Store(kLastPassword, password, std::move(done));
 }
 
-void RememberedUser::ForgetPassword() { SecretVault::Erase(kLastPassword); }
+void RememberedUser::ForgetPassword(std::function<void(bool)> done) { SecretVault::Erase(kLastPassword, std::move(done)); }
 
 void RememberedUser::LookupPassword(std::function<void(std::optional<std::string>)> done) {
   SecretVault::Lookup(kLastPassword, std::move(done));

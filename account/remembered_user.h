@@ -39,8 +39,9 @@ class RememberedUser {
   static void SetVisitorId(std::optional<std::int64_t> id);
 
   // The password goes to the secret store only (the null store forgets it).
-  static void SetPassword(const std::string& password);
-  static void ForgetPassword();
+  // `done` (optional) hears on the main thread whether the secret store did it.
+  static void SetPassword(const std::string& password, std::function<void(bool)> done = {});
+  static void ForgetPassword(std::function<void(bool)> done = {});
   // `done` runs on the main thread with the remembered password, or none.
   static void LookupPassword(std::function<void(std::optional<std::string>)> done);
   // A password an earlier version left in the settings store in clear text is moved to the

@@ -31,21 +31,20 @@ std::optional<std::string> MemorySecretStore::Lookup(const std::string& key) {
   return it->second;
 }
 
-void MemorySecretStore::Erase(const std::string& key) {
+bool MemorySecretStore::Erase(const std::string& key) {
   std::lock_guard lock(state_->mutex);
   state_->secrets.erase(key);
+  return true;
 }
 
 namespace {
 
-// One worker thread that runs jobs in order; it lives for the process.
+// One worker thread that runs jobs in order; it lives for the process and is never joined:
+// a job may block for as long as the desktop's unlock prompt stays open, and a quit must not
+// wait for the player to answer it.
 class Worker {
  public:
-  Worker() : thread_([this](std::stop_token stop) { Run(stop); }) {}
-  ~Worker() {
-    thread_.request_stop();
-    cv_.notify_all();
-  }
+  Worker() : thread_([this] { Run(); }) { thread_.detach(); }
 
   void Post(std::function<void()> job) {
     {
@@ -61,11 +60,10 @@ class Worker {
   }
 
  private:
-  void Run(std::stop_token stop) {
+  void Run() {
     std::unique_lock lock(mutex_);
     while (true) {
-      cv_.wait(lock, stop, [this] { return !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping
+      cv_.wait(lock, [this] { return !jobs_.empty(); });
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
       busy_ = true;
@@ -78,16 +76,17 @@ class Worker {
   }
 
   std::mutex mutex_;
-  std::condition_variable_any cv_;
+  std::condition_variable cv_;
   std::condition_variable idle_;
   std::deque<std::function<void()>> jobs_;
   bool busy_ = false;
-  std::jthread thread_;
+  std::thread thread_;
 };
 
 Worker& TheWorker() {
-  static Worker worker;
-  return worker;
+  // Never destroyed (see Worker); reachable for the whole process.
+  static Worker* worker = new Worker;
+  return *worker;
 }
 
 std::mutex gStoreMutex;
@@ -108,13 +107,25 @@ void SecretVault::Install(std::shared_ptr<ISecretStore> store) {
 
 std::shared_ptr<ISecretStore> SecretVault::Current() { return StoreNow(); }
 
-void SecretVault::Store(const std::string& key, const std::string& secret) {
-  TheWorker().Post([store = StoreNow(), key, secret] { store->Store(key, secret); });
+namespace {
+void Answer(std::function<void(bool)> done, bool ok) {
+  if (done) bridge::Loom::QueueOnMainThread([done = std::move(done), ok] { done(ok); });
+}
+}  // namespace
+
+void SecretVault::Store(const std::string& key, const std::string& secret, std::function<void(bool)> done) {
+  TheWorker().Post([store = StoreNow(), key, secret, done = std::move(done)]() mutable {
+    Answer(std::move(done), store->Store(key, secret));
+  });
 }
 
-void SecretVault::Erase(const std::string& key) {
-  TheWorker().Post([store = StoreNow(), key] { store->Erase(key); });
+void SecretVault::Erase(const std::string& key, std::function<void(bool)> done) {
+  TheWorker().Post([store = StoreNow(), key, done = std::move(done)]() mutable {
+    Answer(std::move(done), store->Erase(key));
+  });
 }
+
+bool SecretVault::Keeps() { return StoreNow()->Keeps(); }
 
 void SecretVault::Lookup(const std::string& key, std::function<void(std::optional<std::string>)> done) {
   TheWorker().Post([store = StoreNow(), key, done = std::move(done)]() mutable {

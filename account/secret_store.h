@@ -20,7 +20,10 @@ class ISecretStore {
   // Each may block; the vault calls them off the main thread only.
   virtual bool Store(const std::string& key, const std::string& secret) = 0;
   virtual std::optional<std::string> Lookup(const std::string& key) = 0;
-  virtual void Erase(const std::string& key) = 0;
+  // True when the key holds nothing afterwards (also when it held nothing before).
+  virtual bool Erase(const std::string& key) = 0;
+  // Whether secrets are kept at all (false for the null store).
+  virtual bool Keeps() const { return true; }
   // A name for the log ("none", "libsecret").
   virtual std::string Name() const = 0;
 };
@@ -30,7 +33,8 @@ class NullSecretStore : public ISecretStore {
  public:
   bool Store(const std::string&, const std::string&) override { return false; }
   std::optional<std::string> Lookup(const std::string&) override { return std::nullopt; }
-  void Erase(const std::string&) override {}
+  bool Erase(const std::string&) override { return true; }
+  bool Keeps() const override { return false; }
   std::string Name() const override { return "none"; }
 };
 
@@ -39,7 +43,7 @@ class MemorySecretStore : public ISecretStore {
  public:
   bool Store(const std::string& key, const std::string& secret) override;
   std::optional<std::string> Lookup(const std::string& key) override;
-  void Erase(const std::string& key) override;
+  bool Erase(const std::string& key) override;
   std::string Name() const override { return "memory"; }
 
  private:
@@ -56,11 +60,15 @@ class SecretVault {
   static void Install(std::shared_ptr<ISecretStore> store);
   static std::shared_ptr<ISecretStore> Current();
 
-  static void Store(const std::string& key, const std::string& secret);
-  static void Erase(const std::string& key);
+  // `done` (optional) runs on the main thread with whether it worked.
+  static void Store(const std::string& key, const std::string& secret, std::function<void(bool)> done = {});
+  static void Erase(const std::string& key, std::function<void(bool)> done = {});
+  // Whether the installed store keeps secrets at all.
+  static bool Keeps();
   // `done` runs on the main thread with the secret, or none.
   static void Lookup(const std::string& key, std::function<void(std::optional<std::string>)> done);
-  // Blocks until every queued operation has run (tests, and the end of the process).
+  // Blocks until every queued operation has run (tests). The process never waits for the
+  // worker as it ends: a quit while the store blocks (an unlock prompt) ends at once.
   static void Flush();
 };
 

@@ -2,6 +2,7 @@
 #include "app/commerce_setup.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <typeindex>
 
@@ -49,7 +50,7 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-void ConnectStore(platform::World& world, const ShellServices& services) {
+std::shared_ptr<commerce::SandboxStore> ConnectStore(platform::World& world, const ShellServices& services) {
   // A launch starts the store afresh: a controller of an earlier world in this process (the
   // layout check plays many games in one) must not keep its store, settings or started state.
   commerce::PurchaseController::Reset();
@@ -91,6 +92,7 @@ void ConnectStore(platform::World& world, const ShellServices& services) {
     if (const commerce::ShopRow* r = WebPayManager::Instance()->shopItemCfg().FindByINDEX(g.id))
       commerce::PurchaseController::Instance().BuyProduct(r->IapProductId);
   };
+  return sandbox;
 }
 
 void AddButton(platform::World& world, const char* name, const char* caption, const char* icon, float x, float y,
@@ -173,11 +175,13 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     };
   };
   commerce::MailDialog::marks = &world.settings();
-  ConnectStore(world, services);
+  std::weak_ptr<commerce::SandboxStore> store = ConnectStore(world, services);
 
   account::LoginNetManager& client = account::LoginNetManager::Instance(world);
-  client.hooks.startRechargeChecks = [] {
+  client.hooks.startRechargeChecks = [store] {
     if (auto* p = WebPayManager::Instance()) p->StartCheckWebRecharge(true);
+    // A started store delivers what this buyer bought and never received.
+    if (auto s = store.lock()) s->DeliverUnconsumed();
   };
   client.hooks.stopRechargeChecks = [] {
     if (auto* p = WebPayManager::Instance()) p->StopCheckWebRecharge();
@@ -187,6 +191,9 @@ void ConnectCommerce(platform::World& world, const ShellServices& services) {
     else if (done) done(std::nullopt);
   };
   account::LoginUIManager::openShop = [] { commerce::ShopDialog::OpenDialog(); };
+  account::LoginUIManager::openRefundPage = [] {
+    if (auto* p = WebPayManager::Instance()) p->Jump2Refund();
+  };
   // The in-game shop's gem tab sells through the gem shop of the home screen's button: the
   // hosted pay page in web mode, the store in store mode (the dialog hands its purchases to
   // whichever the configuration chose).

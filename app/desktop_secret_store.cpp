@@ -33,11 +33,16 @@ class LibsecretStore final : public account::ISecretStore {
   explicit LibsecretStore(std::string profile) : profile_(std::move(profile)) {}
 
   bool Store(const std::string& key, const std::string& secret) override {
-    GError* error = nullptr;
-    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Deepdelve account", secret.c_str(),
-                                             nullptr, &error, "key", key.c_str(), "profile", profile_.c_str(), nullptr);
-    Report("the password could not be kept", error);
-    return ok != FALSE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      GError* error = nullptr;
+      gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, "Deepdelve account", secret.c_str(),
+                                               nullptr, &error, "key", key.c_str(), "profile", profile_.c_str(), nullptr);
+      if (ok != FALSE) return true;
+      if (error == nullptr) return false;  // refused (a dismissed prompt): not tried again
+      Report("the password could not be kept", error);
+      secret_service_disconnect();
+    }
+    return false;
   }
 
   std::optional<std::string> Lookup(const std::string& key) override {
@@ -51,10 +56,17 @@ class LibsecretStore final : public account::ISecretStore {
     return out;
   }
 
-  void Erase(const std::string& key) override {
-    GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "profile", profile_.c_str(), nullptr);
-    Report("the password could not be forgotten", error);
+  bool Erase(const std::string& key) override {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      GError* error = nullptr;
+      secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), "profile", profile_.c_str(), nullptr);
+      if (error == nullptr) return true;
+      Report("the password could not be forgotten", error);
+      // The keyring daemon may have restarted under another bus name: drop the connection
+      // libsecret keeps, so the retry finds the service afresh.
+      secret_service_disconnect();
+    }
+    return false;
   }
 
   std::string Name() const override { return "libsecret"; }

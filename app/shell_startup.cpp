@@ -126,7 +126,11 @@ ShellServices StartShell(platform::World& world, const ShellStart& start) {
   account::GameConfig::SetCurrent(config);
   account::PlayerPrefsMgr::Bind(world.settings(), [&world] { world.RequestQuit(); });
 
-  account::SecretVault::Install(app::MakeDesktopSecretStore(start.allowSecretStore, start.dataDir.string()));
+  // The keyring item belongs to the data folder by its canonical path, however it was typed.
+  std::error_code pathError;
+  std::filesystem::path profile = std::filesystem::weakly_canonical(std::filesystem::absolute(start.dataDir, pathError), pathError);
+  if (pathError) profile = start.dataDir;
+  account::SecretVault::Install(app::MakeDesktopSecretStore(start.allowSecretStore, profile.string()));
   account::RememberedUser::MigrateClearPassword();
 
   // Without envelope settings the game still runs; only the encrypted requests fail (code -1).

@@ -1,6 +1,8 @@
 // The commerce dialogs.
 #include "commerce/commerce_dialogs.h"
 
+#include "commerce/shop_icons.h"
+
 #include <cstdio>
 
 #include "account/game_config.h"
@@ -209,7 +211,7 @@ void ShopDialog::InitItemList() {
   WebPayManager* pay = WebPayManager::Instance();
   platform::ui::List* list = names()["itemList"].asList();
   if (pay == nullptr || list == nullptr) return;
-  list->itemRenderer = [](int i, platform::GameObject& item) {
+  list->itemRenderer = [self = HandleAs<ShopDialog>()](int i, platform::GameObject& item) {
     WebPayManager* p = WebPayManager::Instance();
     if (p == nullptr || static_cast<std::size_t>(i) >= p->goodItems().size()) return;
     const ShopGoodItem& g = p->goodItems()[static_cast<std::size_t>(i)];
@@ -220,13 +222,18 @@ void ShopDialog::InitItemList() {
     if (auto* b = t["btnBuy"].asButton()) {
       b->onClick.Clear();
       const std::int32_t id = g.id;
-      b->onClick.Add([id] {
-        WebPayManager* pm = WebPayManager::Instance();
-        if (pm == nullptr) return;
-        if (const ShopGoodItem* good = pm->GetGoodsItem(id))
-          if (auto* d = ShopDialog::isShowing() ? framework::SDialogManager::instance().GetDialog(typeid(ShopDialog)) : nullptr)
-            static_cast<ShopDialog*>(d)->ClickShopItem(*good);
-      });
+      ShopDialog* d = self.Get();
+      if (d == nullptr) return;
+      // One purchase start per second: a double click opens one payment, not two.
+      d->AddButtonClick(
+          &b->gameObject(),
+          [id, h = d->HandleAs<ShopDialog>()] {
+            WebPayManager* pm = WebPayManager::Instance();
+            ShopDialog* shop = h.Get();
+            if (pm == nullptr || shop == nullptr) return;
+            if (const ShopGoodItem* good = pm->GetGoodsItem(id)) shop->ClickShopItem(*good);
+          },
+          1.0);
     }
   };
   list->SetNumItems(static_cast<int>(pay->goodItems().size()));
@@ -365,7 +372,14 @@ void MailDataView::InitTouchListener() {
 }
 
 void RewardView::OnInit() { SetContentWith(kCommercePackage, "RewardView"); }
-void RewardView::SetData(const PayNetReward& reward) { names()["com"]["num"].text(std::to_string(reward.itemCount)); }
+void RewardView::SetData(const PayNetReward& reward) {
+  names()["com"]["num"].text(std::to_string(reward.itemCount));
+  // The record's icon ("ui://<package>/<name>") is one of the shop's own icons; an unknown one
+  // shows the default icon.
+  const std::string& url = reward.iconUrl;
+  const std::string name = url.substr(url.find_last_of('/') == std::string::npos ? 0 : url.find_last_of('/') + 1);
+  names()["com"]["icon"].icon(ShopIconTable::Shared().Resolve(name).sprite);
+}
 void RewardView::InitTouchListener() { AddButtonClick("com.Close", [this] { Close(); }); }
 
 void OpenMail::Open() {

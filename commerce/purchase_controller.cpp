@@ -79,7 +79,10 @@ std::optional<platform::StoreProduct> PurchaseController::GetProductInfo(const s
   return store_->Product(id);
 }
 
-void PurchaseController::BuyProduct(const std::string& productId) {
+void PurchaseController::BuyProduct(const std::string& requested) {
+  // In test mode every product is bought as the configured test product.
+  const account::GameConfig& cfg = account::GameConfig::Current();
+  const std::string productId = cfg.IapTest ? cfg.IapTestProductID() : requested;
   if (!initialized_) {
     Util::LogWarning(kTag, "BuyProductID FAIL. Not initialized.");
     return;
@@ -144,13 +147,17 @@ bool PurchaseController::ProcessPurchase(const platform::StorePurchase& purchase
   if (hooks.catalogue)
     for (const ShopRow* r : hooks.catalogue().RowsInOrder())
       if (r->IapProductId == purchase.productId) rows.push_back(r);
-  if (rows.empty()) {
+  const bool testMode = account::GameConfig::Current().IapTest;
+  if (rows.empty() && !testMode) {
     Util::LogWarning(kTag, "no catalogue row sells " + purchase.productId + "; the purchase stays pending");
     return false;
   }
   auto granted = GrantedTransactions();
   granted.push_back(purchase.transactionId);
   if (settings_ != nullptr) settings_->SetString(kGrantedKey, json(granted).dump());
+  // Test mode (a configuration switch, off in every shipped configuration) grants a fixed
+  // amount for any purchase, beside the rows of the product bought.
+  if (testMode && hooks.addGems) hooks.addGems(kTestModeGems);
   for (const ShopRow* r : rows) {
     if (r->itemType == 1 && hooks.addGems) hooks.addGems(r->propCount);
     if (r->itemType == 2 && hooks.setRemoveAds) hooks.setRemoveAds();

@@ -25,6 +25,8 @@ class PurchaseController : public platform::IStoreListener {
   static constexpr const char* kGrantedKey = "store_granted_transactions";
   static constexpr int kMaxInitRetries = 3;
 
+  // The gems a purchase grants in the configuration's store test mode.
+  static constexpr std::int32_t kTestModeGems = 10000;
   struct Hooks {
     std::function<const ShopItemCfg&()> catalogue;
     std::function<std::string()> loginId;

@@ -48,6 +48,43 @@ void SandboxStore::Initialize(std::vector<std::string> productIds, platform::ISt
     Deliver(platform::StorePurchase{p.value("productId", ""), p.value("transactionId", ""), p.value("receipt", ""),
                                     p.value("signature", "")});
   }
+  DeliverUnconsumed();
+}
+
+void SandboxStore::DeliverUnconsumed() {
+  const std::string user = hooks.loginId ? hooks.loginId() : std::string();
+  if (user.empty() || listener_ == nullptr) return;
+  const std::string base = hooks.baseUrl ? hooks.baseUrl() : std::string();
+  auto self = weak_from_this();
+  ++listing_;
+  Post(base + "/hpay/sandbox/store/unconsumed", json{{"userId", user}}, user, [self, user](std::optional<json> data, int) {
+    auto s = self.lock();
+    if (!s) return;
+    --s->listing_;
+    if (!s->listener_ || !data) return;
+    // Signed out (or in as another account) meanwhile: the list is not this buyer's.
+    if ((s->hooks.loginId ? s->hooks.loginId() : std::string()) != user) return;
+    auto list = data->find("purchases");
+    if (list == data->end() || !list->is_array()) return;
+    for (const json& p : *list) {
+      if (!p.is_object()) continue;
+      platform::StorePurchase purchase{p.value("productId", ""), p.value("transactionId", ""), p.value("receipt", ""),
+                                       p.value("signature", "")};
+      if (purchase.transactionId.empty()) continue;
+      // Kept first, as a fresh purchase is, so a stop before the grant delivers it again.
+      if (!s->IsPending(purchase.transactionId)) s->Keep(purchase);
+      s->Deliver(purchase);
+    }
+  });
+}
+
+bool SandboxStore::IsPending(const std::string& transactionId) const {
+  if (settings_ == nullptr) return false;
+  json pending = json::parse(settings_->GetString(kPendingKey, "[]"), nullptr, false);
+  if (!pending.is_array()) return false;
+  for (const json& p : pending)
+    if (p.is_object() && p.value("transactionId", "") == transactionId) return true;
+  return false;
 }
 
 std::optional<platform::StoreProduct> SandboxStore::Product(const std::string& id) const {
@@ -72,6 +109,9 @@ void SandboxStore::Purchase(const std::string& productId) {
            if (!s2 || !s2->listener_) return;
            if (!data || !data->is_object()) {
              s2->listener_->OnPurchaseFailed(productId, code == -1 ? "PurchasingUnavailable" : "Unknown");
+             // The service may have recorded the purchase and its answer got lost on the way:
+             // what it holds unconsumed is delivered.
+             if (code == -1 || code == 500) s2->DeliverUnconsumed();
              return;
            }
            platform::StorePurchase p{data->value("productId", ""), data->value("transactionId", ""),

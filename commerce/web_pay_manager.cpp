@@ -19,6 +19,7 @@
 #include "framework/util.h"
 #include "platform/net/http.h"
 #include "platform/log.h"
+#include "platform/open_url.h"
 
 namespace dd::commerce {
 
@@ -110,6 +111,20 @@ void WebPayManager::SetParamConfigs(ParamConfigs configs) {
 bool WebPayManager::IsReleasePay() {
   const ParamConfigs* p = GetParamConfigs();
   return p != nullptr && p->is_syn_release == 1;
+}
+
+std::string WebPayManager::Refund_url() {
+  const ParamConfigs* p = GetParamConfigs();
+  return p ? p->refund_url : std::string();
+}
+
+void WebPayManager::Jump2Refund() {
+  const std::string url = Refund_url();
+  if (url.empty()) {
+    Util::LogWarning(kTag, "no refund page is configured");
+    return;
+  }
+  platform::OpenUrl(url);
 }
 
 bool WebPayManager::IsRUS() {

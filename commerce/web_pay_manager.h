@@ -105,6 +105,9 @@ class WebPayManager : public platform::Component {
   const ParamConfigs* GetParamConfigs();
   void SetParamConfigs(ParamConfigs configs);  // tests and tools
   bool IsReleasePay();
+  // The payment settings' refund page, and opening it with the desktop's browser.
+  std::string Refund_url();
+  void Jump2Refund();
   bool IsRUS();
   std::string CurrencySymbol() { return IsRUS() ? "₽" : "$"; }
   // The currency code the amounts are sent in.

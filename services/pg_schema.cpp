@@ -152,6 +152,8 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kStateme
     "LIMIT $2::bigint FOR UPDATE SKIP LOCKED) RETURNING id, sealed, attempts",
     "DELETE FROM mail_outbox WHERE id = $1::bigint",
     "SELECT MIN(next_try_at) FROM mail_outbox",
+    "SELECT transaction_id, account_id, product_id, purchased_at FROM store_purchases WHERE account_id = $1::bigint "
+    "AND consumed_at IS NULL ORDER BY purchased_at, transaction_id LIMIT $2::bigint",
 };
 
 }  // namespace

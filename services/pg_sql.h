@@ -28,7 +28,7 @@ enum class Sql : int {
   EndSessions, PutResetCode, TakeResetTry, DropSpentResetCode, UseResetCode, SetPassword, Gems, SetGems, AddGems,
   InsertOrder, FindOrder, SettleOrder, UnclaimedOrders, PaidOrders, ClaimOrder, GrantGems, InsertPurchase,
   FindPurchase, ConsumePurchase, AcceptEnvelope, DropEnvelopes, QueueMail, DropSpentMail, TakeMail, MailSent,
-  NextMailDue,
+  NextMailDue, UnconsumedPurchases,
   Count
 };
 const char* SqlText(Sql s);

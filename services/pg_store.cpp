@@ -475,6 +475,14 @@ std::optional<StorePurchase> PgStore::FindPurchase(const std::string& transactio
   return p;
 }
 
+std::vector<StorePurchase> PgStore::UnconsumedPurchases(std::int64_t account, int limit) {
+  Lease db(*pool_);
+  auto r = Run(db.get(), Sql::UnconsumedPurchases, Params().Int(account).Int(limit));
+  std::vector<StorePurchase> out;
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(StorePurchase{r.Text(i, 0), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3), std::nullopt});
+  return out;
+}
+
 std::optional<std::int64_t> PgStore::ConsumePurchase(const std::string& transactionId, std::int64_t now) {
   Lease db(*pool_);
   Run(db.get(), Sql::ConsumePurchase, Params().Int(now).Text(transactionId));

@@ -43,6 +43,7 @@ inline constexpr const char* kHistory = "/hpay/reward/list_history";
 inline constexpr const char* kAccountHistory = "/hpay/sys/hpay/web/reward/list_history";
 inline constexpr const char* kSandboxPurchase = "/hpay/sandbox/store/purchase";
 inline constexpr const char* kSandboxConsume = "/hpay/sandbox/store/consume";
+inline constexpr const char* kSandboxUnconsumed = "/hpay/sandbox/store/unconsumed";
 // The hosted pay page: GET kPayPage + "<order id>/<token>", POST kPayPage + "<order id>".
 inline constexpr const char* kPayPage = "/hpay/pay/";
 // Payment application icons: kPayIcon + "<name>.png".

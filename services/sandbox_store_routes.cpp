@@ -6,6 +6,10 @@
 //   purchase {"userId", "productId"} -> {"transactionId", "productId", "receipt": text,
 //                                        "signature": base64, "signatureAlgorithm"}
 //   consume  {"userId", "transactionId"} -> {"transactionId", "state": "consumed", "consumedTime"}
+//   unconsumed {"userId"} -> {"purchases": [purchase answers]}: the account's purchases not
+//              consumed yet, oldest first, each with its receipt signed again, so a purchase
+//              whose answer never reached the game (or whose game stopped before it granted)
+//              is delivered again, as a store does with unfinished transactions.
 #include <algorithm>
 
 #include "services/credentials.h"
@@ -20,6 +24,8 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr std::size_t kMaxIdBytes = 64;
+// Purchases listed in one answer; more come once these are consumed.
+constexpr int kMaxListed = 50;
 
 class SandboxStore {
  public:
@@ -37,25 +43,25 @@ class SandboxStore {
       if (!c_.store->CreatePurchase(p)) p.transactionId.clear();
     }
     if (p.transactionId.empty()) return Reply::Error(ResultCode::InternalError);
-    // The members in a fixed order; the signature covers exactly these bytes.
-    ordered_json receipt;
-    receipt["kind"] = "deepdelve-sandbox-receipt";
-    receipt["version"] = 1;
-    receipt["transactionId"] = p.transactionId;
-    receipt["productId"] = p.productId;
-    receipt["userId"] = std::to_string(p.account);
-    receipt["purchaseTime"] = p.purchasedAt;
-    receipt["quantity"] = 1;
-    receipt["environment"] = "sandbox";
-    std::string text = receipt.dump();
-    std::string signature = c_.receipts->Sign(text);
-    if (signature.empty()) return Reply::Error(ResultCode::InternalError);
+    auto answer = Answer(p);
+    if (!answer) return Reply::Error(ResultCode::InternalError);
     Reply reply;
-    reply.data = json{{"transactionId", p.transactionId},
-                      {"productId", p.productId},
-                      {"receipt", text},
-                      {"signature", signature},
-                      {"signatureAlgorithm", kReceiptAlgorithm}};
+    reply.data = std::move(*answer);
+    return reply;
+  }
+
+  Reply Unconsumed(const json& r) {
+    auto account = AccountOf(r);
+    if (!account) return Reply::Error(account.error);
+    json list = json::array();
+    for (const StorePurchase& p : c_.store->UnconsumedPurchases(*account.id, kMaxListed)) {
+      auto answer = Answer(p);
+      if (!answer) return Reply::Error(ResultCode::InternalError);
+      list.push_back(std::move(*answer));
+    }
+    Reply reply;
+    reply.account = *account.id;
+    reply.data = json{{"purchases", std::move(list)}};
     return reply;
   }
 
@@ -98,6 +104,28 @@ class SandboxStore {
     return out;
   }
 
+  // The purchase's answer with its signed receipt; the same text for the same purchase.
+  std::optional<json> Answer(const StorePurchase& p) {
+    // The members in a fixed order; the signature covers exactly these bytes.
+    ordered_json receipt;
+    receipt["kind"] = "deepdelve-sandbox-receipt";
+    receipt["version"] = 1;
+    receipt["transactionId"] = p.transactionId;
+    receipt["productId"] = p.productId;
+    receipt["userId"] = std::to_string(p.account);
+    receipt["purchaseTime"] = p.purchasedAt;
+    receipt["quantity"] = 1;
+    receipt["environment"] = "sandbox";
+    std::string text = receipt.dump();
+    std::string signature = c_.receipts->Sign(text);
+    if (signature.empty()) return std::nullopt;
+    return json{{"transactionId", p.transactionId},
+                {"productId", p.productId},
+                {"receipt", text},
+                {"signature", signature},
+                {"signatureAlgorithm", kReceiptAlgorithm}};
+  }
+
   bool Sells(const std::string& product) const {
     const auto& extra = c_.options.sandboxProductIds;
     return c_.payment.IsStoreProduct(product) || std::find(extra.begin(), extra.end(), product) != extra.end();
@@ -112,6 +140,7 @@ void AddSandboxStoreRoutes(RouteTable& table, ServiceContext& context) {
   auto store = std::make_shared<SandboxStore>(context);
   table.Plain(paths::kSandboxPurchase, [store](const json& r) { return store->Purchase(r); });
   table.Plain(paths::kSandboxConsume, [store](const json& r) { return store->Consume(r); });
+  table.Plain(paths::kSandboxUnconsumed, [store](const json& r) { return store->Unconsumed(r); });
 }
 
 }  // namespace dd::services

@@ -169,6 +169,17 @@ std::optional<StorePurchase> SqliteStore::FindPurchase(const std::string& transa
   return p;
 }
 
+std::vector<StorePurchase> SqliteStore::UnconsumedPurchases(std::int64_t account, int limit) {
+  Pool::Lease db(*readers_);
+  SqlStatement s(db.get(),
+                 "SELECT transaction_id, account_id, product_id, purchased_at FROM store_purchases "
+                 "WHERE account_id = ?1 AND consumed_at IS NULL ORDER BY purchased_at, transaction_id LIMIT ?2");
+  s.Bind(1, account).Bind(2, limit);
+  std::vector<StorePurchase> out;
+  while (s.Step()) out.push_back(StorePurchase{s.Text(0), s.Int(1), s.Text(2), s.Int(3), std::nullopt});
+  return out;
+}
+
 std::optional<std::int64_t> SqliteStore::ConsumePurchase(const std::string& transactionId, std::int64_t now) {
   std::lock_guard lock(mutex_);
   SqlTransaction t(db_);

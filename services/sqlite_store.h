@@ -59,6 +59,7 @@ class SqliteStore final : public Store {
                     std::int64_t maxGems) override;
   bool CreatePurchase(const StorePurchase& purchase) override;
   std::optional<StorePurchase> FindPurchase(const std::string& transactionId) override;
+  std::vector<StorePurchase> UnconsumedPurchases(std::int64_t account, int limit) override;
   std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now) override;
   bool AcceptEnvelope(const std::string& sign, std::int64_t expiresAt, std::int64_t now) override;
   int DropExpiredEnvelopes(std::int64_t now) override;

@@ -143,6 +143,8 @@ class Store {
   // Sandbox store purchases. False when the id is taken.
   virtual bool CreatePurchase(const StorePurchase& purchase) = 0;
   virtual std::optional<StorePurchase> FindPurchase(const std::string& transactionId) = 0;
+  // The account's purchases not consumed yet, oldest first.
+  virtual std::vector<StorePurchase> UnconsumedPurchases(std::int64_t account, int limit) = 0;
   // Marks it consumed once; the time it was consumed, nothing without purchase.
   virtual std::optional<std::int64_t> ConsumePurchase(const std::string& transactionId, std::int64_t now) = 0;
 

@@ -206,6 +206,10 @@ TEST(LoginValidation, Rules) {
   EXPECT_TRUE(LoginUIManager::VerifyName("Mary-Jane O'Neil"));
   EXPECT_FALSE(LoginUIManager::VerifyName("R2D2"));
   EXPECT_FALSE(LoginUIManager::VerifyName(""));
+  // Letters of any script count; other characters beyond ASCII and broken UTF-8 do not.
+  for (const char* name : {"Zoë Ærø", "Łukasz", "Анна", "李 小龙"}) EXPECT_TRUE(LoginUIManager::VerifyName(name)) << name;
+  for (const char* name : {"Ann \xe2\x82\xac", "\xf0\x9f\x98\x80", "Ann\xc3", "\xc0\xa0" "Ann", "\xed\xa0\x80", "Ann\xe2\x80\xaf" "B"})
+    EXPECT_FALSE(LoginUIManager::VerifyName(name)) << name;
   EXPECT_FALSE(LoginUIManager::VerifyPassword("12345"));
   EXPECT_TRUE(LoginUIManager::VerifyPassword("123456"));
   EXPECT_FALSE(LoginUIManager::VerifySecureCode("123"));

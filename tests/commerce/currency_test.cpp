@@ -34,8 +34,11 @@ TEST_F(CurrencyTest, CountriesRatesAndTheKeptCountry) {
     const char* abbr;
     double usd, converted;
   };
+  // The last ones land a hair under a whole unit in binary floating point: the allowance keeps
+  // them from losing that unit.
   for (const Case& c : {Case{"de", "EUR", 10, 8}, Case{"CH", "USD", 1.99, 1.99}, Case{"JP", "JPY", 1.99, 208.95},
-                        Case{"ID", "IDR", 1.99, 27860}}) {
+                        Case{"ID", "IDR", 1.99, 27860}, Case{"US", "USD", 2.01, 2.01}, Case{"JP", "JPY", 0.31, 32.55},
+                        Case{"IN", "INR", 0.29, 20.3}}) {
     kv.clear();
     Currency::Reset();
     net = c.country;

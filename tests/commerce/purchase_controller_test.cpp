@@ -30,6 +30,8 @@ class StoreTest : public PaymentClientTest {
     sandbox = NewSandbox();
     pc.SetStore(sandbox);
     pc.Init();
+    // The start's look at the service for purchases never delivered (there are none yet).
+    EXPECT_TRUE(world.StepUntil([&] { return !sandbox->listing(); }, 20));
   }
   ~StoreTest() override { PurchaseController::Reset(); }
 
@@ -42,6 +44,39 @@ class StoreTest : public PaymentClientTest {
       answer(confirmAnswer);
     };
     return s;
+  }
+
+  // A purchase made at the service whose answer never reached the store client (the game was
+  // stopped, or the answer lost, before it was kept).
+  platform::StorePurchase BuyAtService(const std::string& product = "deepdelve.gems.1") {
+    std::optional<nlohmann::json> bought;
+    account::net::EncryptionData d = account::net::PlainEnvelope(nlohmann::json{{"userId", login->loginId()}, {"productId", product}},
+                                                                  account::GameConfig::Current().ProductId(), login->loginId());
+    account::net::RequestSender::Send(account::net::RequestSender::BuildRequest(service->BaseUrl() + "/hpay/sandbox/store/purchase", d),
+                                      [&](account::net::SendOutcome o) {
+                                        auto r = account::net::ByteToResponseData<nlohmann::json>(
+                                            o.body, account::net::PayloadForm::JsonOrEncrypted, account::net::EnvelopeSettings::Current());
+                                        bought = r.dataObject.value_or(nlohmann::json::object());
+                                      });
+    EXPECT_TRUE(world.StepUntil([&] { return bought.has_value(); }, 20));
+    return platform::StorePurchase{bought->value("productId", ""), bought->value("transactionId", ""), bought->value("receipt", ""),
+                                   bought->value("signature", "")};
+  }
+
+  // A restart of the game's store side: a new controller and store on the same settings.
+  PurchaseController& RestartStore() {
+    PurchaseController::Reset();
+    auto& again = PurchaseController::Instance();
+    again.SetSettings(&store);
+    again.SetReceiptKey(PurchaseController::ReceiptKeyFromJson(account::testing::ReadFile(service->Layout().ReceiptPublicKey())));
+    again.hooks.catalogue = [this]() -> const ShopItemCfg& { return pay->shopItemCfg(); };
+    again.hooks.loginId = [this] { return login->loginId(); };
+    again.hooks.addGems = [this](std::int32_t n) { SetSaveGems(SaveGems() + n); };
+    again.hooks.commit = [this] { store.Save(); };
+    sandbox = NewSandbox();
+    again.SetStore(sandbox);
+    again.Init();
+    return again;
   }
 
   bool confirmAnswer = true;
@@ -84,18 +119,7 @@ TEST_F(StoreTest, ConfirmedPurchaseIsCheckedGrantedAndConsumedOnce) {
 TEST_F(StoreTest, ReceiptsAreCheckedBeforeAnyGrant) {
   auto& pc = PurchaseController::Instance();
   // A real purchase, held back from the controller.
-  std::optional<nlohmann::json> bought;
-  account::net::EncryptionData d = account::net::PlainEnvelope(nlohmann::json{{"userId", login->loginId()}, {"productId", "deepdelve.gems.1"}},
-                                                      account::GameConfig::Current().ProductId(), login->loginId());
-  account::net::RequestSender::Send(account::net::RequestSender::BuildRequest(service->BaseUrl() + "/hpay/sandbox/store/purchase", d),
-                                    [&](account::net::SendOutcome o) {
-                                      auto r = account::net::ByteToResponseData<nlohmann::json>(
-                                          o.body, account::net::PayloadForm::JsonOrEncrypted, account::net::EnvelopeSettings::Current());
-                                      bought = r.dataObject.value_or(nlohmann::json::object());
-                                    });
-  ASSERT_TRUE(world.StepUntil([&] { return bought.has_value(); }, 20));
-  platform::StorePurchase good{bought->value("productId", ""), bought->value("transactionId", ""), bought->value("receipt", ""),
-                               bought->value("signature", "")};
+  const platform::StorePurchase good = BuyAtService();
   using C = PurchaseController::ReceiptCheck;
   struct Case {
     const char* what;
@@ -112,6 +136,12 @@ TEST_F(StoreTest, ReceiptsAreCheckedBeforeAnyGrant) {
                         Case{"bad signature", badSig, C::BadSignature}, Case{"genuine", good, C::Ok}}) {
     EXPECT_EQ(pc.CheckReceipt(c.p), c.expect) << c.what;
   }
+  // A genuine receipt issued to another account grants nothing here.
+  pc.hooks.loginId = [] { return std::string("424242"); };
+  EXPECT_EQ(pc.CheckReceipt(good), C::WrongBuyer);
+  EXPECT_FALSE(pc.ProcessPurchase(good));
+  EXPECT_EQ(SaveGems(), 0);
+  pc.hooks.loginId = [this] { return login->loginId(); };
   EXPECT_FALSE(pc.ProcessPurchase(forged));
   EXPECT_EQ(SaveGems(), 0);
   EXPECT_TRUE(pc.ProcessPurchase(good));
@@ -137,18 +167,89 @@ TEST_F(StoreTest, PurchaseInterruptedBeforeTheGrantIsDeliveredAgain) {
   EXPECT_EQ(SaveGems(), 0);
   EXPECT_EQ(sandbox->pendingCount(), 1);
   // Restart: a new store and controller deliver it again, now with the catalogue.
-  PurchaseController::Reset();
-  auto& again = PurchaseController::Instance();
-  again.SetSettings(&store);
-  again.SetReceiptKey(PurchaseController::ReceiptKeyFromJson(account::testing::ReadFile(service->Layout().ReceiptPublicKey())));
-  again.hooks.catalogue = [this]() -> const ShopItemCfg& { return pay->shopItemCfg(); };
-  again.hooks.loginId = [this] { return login->loginId(); };
-  again.hooks.addGems = [this](std::int32_t n) { SetSaveGems(SaveGems() + n); };
-  sandbox = NewSandbox();
-  again.SetStore(sandbox);
-  again.Init();
+  RestartStore();
   ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 0; }, 20));
   EXPECT_GT(SaveGems(), 0);
+}
+
+// The game stopped at each step of a purchase: before the service's answer was kept, before
+// the grant, before the consume. The next start delivers each purchase exactly once.
+TEST_F(StoreTest, AGameStoppedAtAnyStepOfAPurchaseDeliversItOnceAfterTheRestart) {
+  const std::int64_t pack = pay->shopItemCfg().FindByINDEX(0)->propCount;
+  // Before the answer was kept: only the service knows of the purchase.
+  BuyAtService();
+  EXPECT_EQ(sandbox->pendingCount(), 0);
+  RestartStore();
+  ASSERT_TRUE(world.StepUntil([&] { return SaveGems() == pack && sandbox->pendingCount() == 0; }, 20));
+
+  // Kept, and stopped before the grant (no catalogue yet): delivered from the kept list and
+  // from the service's, granted once.
+  PurchaseController::Instance().hooks.catalogue = []() -> const ShopItemCfg& {
+    static ShopItemCfg empty;
+    return empty;
+  };
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.1");
+  ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 1; }, 20));
+  world.StepUntil([] { return false; }, 0.3);
+  EXPECT_EQ(SaveGems(), pack);
+  RestartStore();
+  ASSERT_TRUE(world.StepUntil([&] { return SaveGems() == 2 * pack && sandbox->pendingCount() == 0; }, 20));
+
+  // Granted (gems and transaction in one commit), stopped before the consume.
+  PurchaseController::Instance().ProcessPurchase(BuyAtService());
+  EXPECT_EQ(SaveGems(), 3 * pack);
+  RestartStore();
+  ASSERT_TRUE(world.StepUntil([&] { return sandbox->pendingCount() == 0; }, 20));
+
+  // Nothing is left at the service, and further starts grant nothing more.
+  for (int i = 0; i < 2; ++i) {
+    RestartStore();
+    world.StepUntil([] { return false; }, 0.5);
+  }
+  EXPECT_EQ(SaveGems(), 3 * pack);
+  EXPECT_EQ(sandbox->pendingCount(), 0);
+}
+
+// The store's test mode: off as shipped; on, every purchase is of the test product and grants
+// the fixed test amount beside the rows of the product bought.
+TEST_F(StoreTest, TestModeIsOffAsShippedAndGrantsTheTestAmountWhenOn) {
+  EXPECT_FALSE(account::GameConfig::LoadFile(account::GameConfig::DefaultPath()).IapTest);
+  const account::GameConfig shipped = account::GameConfig::Current();
+  const std::int64_t pack = pay->shopItemCfg().FindByINDEX(0)->propCount;
+  struct Case {
+    bool testMode;
+    std::int64_t gems;
+  };
+  for (const Case& c : {Case{false, pack}, Case{true, PurchaseController::kTestModeGems + pack}}) {
+    SCOPED_TRACE(c.testMode);
+    account::GameConfig cfg = shipped;
+    cfg.IapTest = c.testMode;
+    account::GameConfig::SetCurrent(cfg);
+    const std::int64_t before = SaveGems();
+    EXPECT_TRUE(PurchaseController::Instance().ProcessPurchase(BuyAtService()));
+    EXPECT_EQ(SaveGems() - before, c.gems);
+  }
+  // On, a purchase asks the store for the test product, whatever was chosen.
+  std::vector<std::string> asked;
+  RestartStore();
+  sandbox->hooks.confirm = [&](const std::string& id, std::function<void(bool)> answer) {
+    asked.push_back(id);
+    answer(false);
+  };
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.1");
+  account::GameConfig::SetCurrent(shipped);
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.1");
+  EXPECT_EQ(asked, (std::vector<std::string>{shipped.IapTestProductID(), "deepdelve.gems.1"}));
+}
+
+// A purchase whose answer was lost on the way is delivered when the store hears of the loss.
+TEST_F(StoreTest, APurchaseWhoseAnswerWasLostIsDeliveredAtOnce) {
+  BuyAtService();  // bought at the service; this answer never reached the store
+  // The store's own next purchase gets no answer: it asks what the service holds unconsumed.
+  service->InjectFault(services::Fault::ServerError, 1);
+  PurchaseController::Instance().BuyProduct("deepdelve.gems.2");
+  const std::int64_t pack = pay->shopItemCfg().FindByINDEX(0)->propCount;
+  ASSERT_TRUE(world.StepUntil([&] { return SaveGems() == pack && sandbox->pendingCount() == 0; }, 20));
 }
 
 }  // namespace

@@ -156,6 +156,12 @@ TEST(ShopScreen, LockedBeforeTheFirstRebirthThenBuysAnItemWithGems) {
   EXPECT_EQ(g.stt().GoldPoint(), 20);
   EXPECT_EQ(g.stt().OreChest(), chests + 100);
   EXPECT_TRUE(reported.empty());
+  // Exactly the price is enough.
+  g.stt().SetGoldCoin(20);
+  ASSERT_TRUE(g.Tap(item1));
+  EXPECT_EQ(g.stt().GoldCoin(), 0);
+  EXPECT_EQ(g.stt().OreChest(), chests + 200);
+  g.CloseRewards();
 
   // Esc closes the shop.
   g.ClearPopUps();

@@ -242,6 +242,13 @@ TEST_F(PaymentRoutesTest, APaidOrderIsClaimedOnceIntoTheWallet) {
   auto rubClaim = Claim(id, {r.orderId});
   EXPECT_EQ(rubClaim.dataObject->at("claim_rewards")[0]["amount"], 2.0);
   EXPECT_EQ(Gems(id), 450);
+
+  // A claim fills the wallet up to the largest balance and no further.
+  ASSERT_TRUE(UploadWallet(id, kMaxGems - 50));
+  auto top = NewOrder(id);
+  ASSERT_TRUE(Pay(top));
+  ASSERT_EQ(Claim(id, {top.orderId}).code, 200);
+  EXPECT_EQ(Gems(id), kMaxGems);
 }
 
 TEST_F(PaymentRoutesTest, ClaimsOfOtherAccountsUnpaidOrUnknownOrdersAreRefusedWhole) {

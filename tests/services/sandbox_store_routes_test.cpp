@@ -136,5 +136,36 @@ TEST_F(SandboxStoreTest, PurchasesAreConsumedOnceByTheirBuyerAndLeaveTheWalletAl
   EXPECT_EQ(Plain(paths::kSandboxPurchase, json{{"userId", id}, {"productId", "gems.test.android"}}).code, 200);
 }
 
+TEST_F(SandboxStoreTest, TheBuyersUnconsumedPurchasesAreListedWithTheirReceiptsUntilConsumed) {
+  std::string buyer = SignedIn("buyer@example.com");
+  std::string other = SignedIn("other@example.com");
+  auto unconsumed = [&](const std::string& id) {
+    auto r = Plain(paths::kSandboxUnconsumed, json{{"userId", id}});
+    EXPECT_EQ(r.code, 200);
+    return r.dataObject ? r.dataObject->value("purchases", json::array()) : json::array();
+  };
+  EXPECT_TRUE(unconsumed(buyer).empty());
+  auto first = Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "deepdelve.gems.1"}});
+  Advance(1);
+  auto second = Plain(paths::kSandboxPurchase, json{{"userId", buyer}, {"productId", "deepdelve.gems.2"}});
+  ASSERT_EQ(first.code, 200);
+  ASSERT_EQ(second.code, 200);
+  // Oldest first, each exactly as its purchase answered it (the same signed receipt).
+  json listed = unconsumed(buyer);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], *first.dataObject);
+  EXPECT_EQ(listed[1], *second.dataObject);
+  EXPECT_TRUE(unconsumed(other).empty()) << "another buyer's purchases are not listed";
+
+  ASSERT_EQ(Plain(paths::kSandboxConsume, json{{"userId", buyer}, {"transactionId", first.dataObject->at("transactionId")}}).code, 200);
+  listed = unconsumed(buyer);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].at("transactionId"), second.dataObject->at("transactionId"));
+
+  EXPECT_EQ(Plain(paths::kSandboxUnconsumed, json{{"userId", "987654321"}}).code, Code(ResultCode::UnknownAccount));
+  ASSERT_EQ(Plain(paths::kLogout, json::object(), buyer).code, 200);
+  EXPECT_EQ(Plain(paths::kSandboxUnconsumed, json{{"userId", buyer}}).code, Code(ResultCode::NotSignedIn));
+}
+
 }  // namespace
 }  // namespace dd::services::testing
