@@ -45,6 +45,22 @@ void Metrics::Refusal(const std::string& reason) {
   ++refusals_[reason];
 }
 
+void Metrics::AccountIdFailure(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  auto it = accountIdFailures_.find(address);
+  if (it == accountIdFailures_.end() && accountIdFailures_.size() >= kMaxFailureAddresses)
+    it = accountIdFailures_.try_emplace("other", 0).first;
+  else if (it == accountIdFailures_.end())
+    it = accountIdFailures_.emplace(address, 0).first;
+  ++it->second;
+}
+
+std::uint64_t Metrics::AccountIdFailures(const std::string& address) const {
+  std::lock_guard lock(mutex_);
+  auto it = accountIdFailures_.find(address);
+  return it == accountIdFailures_.end() ? 0 : it->second;
+}
+
 void Metrics::Gauge(const std::string& name, const std::string& help, std::function<double()> read) {
   std::lock_guard lock(mutex_);
   gauges_[name] = GaugeEntry{help, std::move(read)};
@@ -79,6 +95,11 @@ std::string Metrics::Render() const {
   out += "# TYPE deepdelve_refusals_total counter\n";
   for (const auto& [reason, n] : refusals_)
     out += "deepdelve_refusals_total{reason=\"" + Label(reason) + "\"} " + std::to_string(n) + "\n";
+  out += "# HELP deepdelve_account_id_failures_total Requests naming an account id that does not exist or has no "
+         "live sign-in, by client address.\n";
+  out += "# TYPE deepdelve_account_id_failures_total counter\n";
+  for (const auto& [address, n] : accountIdFailures_)
+    out += "deepdelve_account_id_failures_total{address=\"" + Label(address) + "\"} " + std::to_string(n) + "\n";
   for (const auto& [name, g] : gauges_) {
     out += "# HELP " + name + " " + g.help + "\n# TYPE " + name + " gauge\n";
     out += name + " " + Number(g.read ? g.read() : 0) + "\n";

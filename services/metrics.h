@@ -20,6 +20,12 @@ class Metrics {
   void Request(const std::string& route, int code, std::chrono::microseconds latency);
   // A request or connection refused by a bound or a limit ("body_too_large", "deadline", ...).
   void Refusal(const std::string& reason);
+  // A request from `address` that named an account id with no such account, or with no live
+  // sign-in. Counted per address for the first kMaxFailureAddresses addresses, the rest together
+  // under "other", so a flood of addresses cannot grow the page without bound.
+  void AccountIdFailure(const std::string& address);
+  std::uint64_t AccountIdFailures(const std::string& address) const;
+  static constexpr std::size_t kMaxFailureAddresses = 1000;
   // A gauge read at every rendering.
   void Gauge(const std::string& name, const std::string& help, std::function<double()> read);
 
@@ -44,6 +50,7 @@ class Metrics {
   std::map<std::pair<std::string, int>, std::uint64_t> requests_;
   std::map<std::string, Histogram> latency_;
   std::map<std::string, std::uint64_t> refusals_;
+  std::map<std::string, std::uint64_t> accountIdFailures_;
   std::map<std::string, GaugeEntry> gauges_;
 };
 

@@ -20,7 +20,7 @@ LimitRule LimitRules::For(LimitKind kind, bool account) const {
 
 void LimitRules::ScaleAddressRules(double factor) {
   for (LimitRule* r : {&signUpAddress, &signInAddress, &visitorAddress, &resetMailAddress, &resetCodeAddress,
-                       &refreshAddress}) {
+                       &refreshAddress, &accountIdAddress}) {
     r->burst *= factor;
     r->perMinute *= factor;
   }
@@ -51,6 +51,15 @@ bool RateLimiter::Take(const std::string& key, const LimitRule& rule, std::int64
   if (b.tokens < 1) return false;
   b.tokens -= 1;
   return true;
+}
+
+bool RateLimiter::Empty(const std::string& key, const LimitRule& rule, std::int64_t nowMillis) const {
+  if (rule.burst <= 0) return false;
+  std::lock_guard lock(mutex_);
+  auto it = buckets_.find(key);
+  if (it == buckets_.end()) return false;
+  const Bucket& b = it->second;
+  return Refilled(b.tokens, b.at, nowMillis, b.burst, b.perMinute) < 1;
 }
 
 std::size_t RateLimiter::Keys() const {

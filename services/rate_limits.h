@@ -26,6 +26,9 @@ struct LimitRules {
   LimitRule resetMailAddress{10, 2};
   LimitRule resetCodeAddress{20, 5};
   LimitRule refreshAddress{120, 60};
+  // Requests naming an account id that is unknown or has no live sign-in (ids guessed one after
+  // another): failures allowed at once, regained per minute.
+  LimitRule accountIdAddress{30, 10};
   // Per account (the e-mail or phone tried, or the account id).
   LimitRule signInAccount{10, 2};
   LimitRule resetMailAccount{3, 0.2};
@@ -43,6 +46,8 @@ class RateLimiter {
   explicit RateLimiter(std::size_t maxKeys = 200000) : maxKeys_(maxKeys) {}
   // Takes one try from the bucket of `key` under `rule`; false when it is empty.
   bool Take(const std::string& key, const LimitRule& rule, std::int64_t nowMillis);
+  // True when `key` has no try left under `rule`; takes nothing.
+  bool Empty(const std::string& key, const LimitRule& rule, std::int64_t nowMillis) const;
   std::size_t Keys() const;
 
  private:

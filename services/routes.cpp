@@ -86,6 +86,38 @@ bool WithinLimits(ServiceContext& context, const RouteOptions& options, const st
   return true;
 }
 
+// Routes that name the account by e-mail or phone, under limits of their own; every other
+// route names it by id.
+bool NamesAccountById(LimitKind kind) {
+  switch (kind) {
+    case LimitKind::SignUp:
+    case LimitKind::SignIn:
+    case LimitKind::VisitorSignIn:
+    case LimitKind::ResetMail:
+    case LimitKind::ResetCode: return false;
+    case LimitKind::None:
+    case LimitKind::Refresh: return true;
+  }
+  return true;
+}
+
+std::string AccountIdKey(const std::string& address) { return "account_id@" + address; }
+
+// True, counted, when the address has used up its failed account ids: it is then refused
+// whatever the id it names, so the refusal tells nothing about whether that id exists.
+bool AccountIdsRefused(ServiceContext& context, const std::string& address) {
+  if (!context.limiter.Empty(AccountIdKey(address), context.limits.accountIdAddress, context.NowMillis())) return false;
+  if (context.metrics) context.metrics->Refusal("limit_account_id_address");
+  return true;
+}
+
+// Counts an answer that found no such account, or no live sign-in for it, against the address.
+void CountAccountIdFailure(ServiceContext& context, const std::string& address, ResultCode code) {
+  if (code != ResultCode::UnknownAccount && code != ResultCode::NotSignedIn) return;
+  if (context.metrics) context.metrics->AccountIdFailure(address);
+  context.limiter.Take(AccountIdKey(address), context.limits.accountIdAddress, context.NowMillis());
+}
+
 std::string Dump(const json& answer) { return answer.dump(); }
 
 }  // namespace
@@ -128,8 +160,11 @@ void RouteTable::Plain(const std::string& path, Handler handler, RouteOptions op
           reply = Reply::Error(ResultCode::InvalidInput);
         else if (!WithinLimits(context, options, req.clientAddress, body["requestData"]))
           reply = Reply::Error(ResultCode::TooManyAttempts);
+        else if (NamesAccountById(options.limit) && AccountIdsRefused(context, req.clientAddress))
+          reply = Reply::Error(ResultCode::TooManyAttempts);
         else
           reply = Run(context, path, handler, body["requestData"]);
+        if (NamesAccountById(options.limit)) CountAccountIdFailure(context, req.clientAddress, reply.code);
         answer(req, res, std::move(reply), start);
       },
       busy);
@@ -159,8 +194,11 @@ void RouteTable::Sealed(const std::string& path, Handler handler) {
     if (!parameters) {
       context.log->Warning(path + " refused an envelope: " + why);
       reply = Reply::Error(ResultCode::BadEnvelope);
+    } else if (AccountIdsRefused(context, req.clientAddress)) {
+      reply = Reply::Error(ResultCode::TooManyAttempts);
     } else {
       reply = Run(context, path, handler, *parameters);
+      CountAccountIdFailure(context, req.clientAddress, reply.code);
     }
     std::string text;
     try {

@@ -55,6 +55,53 @@ TEST_F(OperatorTest, AddressLimitsHoldAcrossAccounts) {
   EXPECT_EQ(refused, 5) << "twenty sign-ups from one address at once, then the limit";
 }
 
+// Ids guessed one after another are counted per client address and, past the limit, refused
+// whatever id they name; a client naming its own signed-in account never counts.
+TEST_F(OperatorTest, FailedAccountIdsAreCountedAndLimitedPerAddress) {
+  auto rewards = [&](const std::string& id) {
+    return Plain(paths::kRewardList, json{{"userId", id}, {"user_id", ""}, {"uuid", "enumeration"}});
+  };
+  auto own = SignedIn("own@example.com");
+  ASSERT_FALSE(own.empty());
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(rewards(own).code, 200) << "own account, try " << i;
+  ASSERT_TRUE(LoadWallet(own));
+  httplib::Client http("127.0.0.1", service->Port());
+  auto page = [&] {
+    auto r = http.Get("/metrics");
+    return r ? r->body : std::string();
+  };
+  EXPECT_EQ(page().find("deepdelve_account_id_failures_total{"), std::string::npos);
+
+  // An account without a live sign-in (registered, never signed in) counts like an unknown id,
+  // on the encrypted routes as on the plain ones.
+  ASSERT_EQ(Plain(paths::kRegister, Login("idle@example.com", "secret-1")).code, 200);
+  auto idle = Plain(paths::kLogin, Login("idle@example.com", "secret-1"));
+  ASSERT_TRUE(idle.dataObject);
+  std::string idleId = idle.dataObject->value("id", "");
+  ASSERT_EQ(Plain(paths::kLogout, json{{"user_id", idleId}}).code, 200);
+  EXPECT_FALSE(UploadWallet(idleId, 5));
+  int allowed = static_cast<int>(LimitRules{}.accountIdAddress.burst);
+  for (int i = 1; i < allowed; ++i)
+    ASSERT_EQ(rewards(std::to_string(123456789 + i)).code, Code(ResultCode::UnknownAccount)) << "guess " << i;
+  EXPECT_NE(page().find("deepdelve_account_id_failures_total{address=\"127.0.0.1\"} " + std::to_string(allowed)),
+            std::string::npos);
+
+  // Past the limit the address is refused for any id, its own included, so a refusal tells
+  // nothing about which ids exist.
+  for (const auto& id : {std::string("123456"), own}) {
+    auto refused = rewards(id);
+    EXPECT_EQ(refused.code, Code(ResultCode::TooManyAttempts)) << id;
+    EXPECT_EQ(refused.message, MessageOf(ResultCode::TooManyAttempts));
+  }
+  EXPECT_FALSE(LoadWallet(own));
+  EXPECT_NE(page().find("deepdelve_refusals_total{reason=\"limit_account_id_address\"} 3"), std::string::npos);
+
+  // The bucket refills: a minute later the address's own account is answered again, and the
+  // signed-in client's requests still take nothing from it.
+  Advance(60);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(rewards(own).code, 200) << "after the refill, try " << i;
+}
+
 TEST_F(OperatorTest, HealthAndMetricsPages) {
   EXPECT_EQ(Plain(paths::kLogin, Login("nobody@example.com", "secret-1")).code, Code(ResultCode::WrongCredentials));
   httplib::Client http("127.0.0.1", service->Port());
