@@ -1,13 +1,18 @@
 // What a hostile or careless client can take from the service: bodies past the bound whatever
 // their framing, requests that never finish arriving, idle and surplus connections, two
-// lengths, many ranges; and that the others are served meanwhile.
+// lengths, many ranges; and that the others are served meanwhile; the listen backlog.
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -206,6 +211,53 @@ TEST_F(HttpBoundsTest, AStopAnswersEveryQueuedAndRunningRequest) {
   for (auto& c : clients)
     if (c->Read(std::chrono::milliseconds(500)).find("\"code\"") != std::string::npos) ++answered;
   EXPECT_EQ(answered, 12);
+}
+
+// The backlog of the IPv4 socket listening on loopback `port`, as the kernel's socket
+// diagnostics report it (a listener's send-queue field holds its backlog); -1 when not found.
+int ListenBacklog(int port) {
+  int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = 1u << TCP_LISTEN;
+  int backlog = -1;
+  if (::send(fd, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask)) {
+    alignas(nlmsghdr) char buffer[16384];
+    bool done = false;
+    for (int reads = 0; !done && reads < 1000; ++reads) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      int left = static_cast<int>(n);
+      for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+          done = true;
+          break;
+        }
+        auto* m = static_cast<inet_diag_msg*>(NLMSG_DATA(h));
+        if (ntohs(m->id.idiag_sport) == port && m->id.idiag_src[0] == htonl(INADDR_LOOPBACK))
+          backlog = static_cast<int>(m->idiag_wqueue);
+      }
+    }
+  }
+  ::close(fd);
+  return backlog;
+}
+
+TEST_F(HttpBoundsTest, TheListenBacklogIsAtLeast128) {
+  int somaxconn = 0;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> somaxconn;
+  if (somaxconn > 0 && somaxconn < 128) GTEST_SKIP() << "the kernel caps every backlog at " << somaxconn;
+  int backlog = ListenBacklog(service->Port());
+  ASSERT_NE(backlog, -1) << "no listening socket found on the service's port";
+  EXPECT_GE(backlog, 128);
 }
 
 }  // namespace
