@@ -2,8 +2,8 @@
 // service in a temporary folder and runs, phase by phase: a trivial handler on the same server
 // (the floor), the mixed load of the game's requests at 1, 16, 64 and 200 clients, and the
 // hostile cases beside a mixed load (100 slow senders, a 1 GB chunked body, idle kept-alive
-// sockets, 60 wrong-password clients). It prints per route the requests per second, p50 and p99,
-// the errors, and the process's memory.
+// sockets, 60 wrong-password clients; 15 header tricklers beside 1, 16, 64 and 200 clients). It
+// prints per route the requests per second, p50 and p99, the errors, and the process's memory.
 //
 //   services-load [--seconds S] [--iterations N]     (defaults: 3 s a phase, 600000)
 #include <arpa/inet.h>
@@ -271,7 +271,8 @@ class Load {
 LimitRules NoLimits() {
   LimitRules r;
   for (LimitRule* x : {&r.signUpAddress, &r.signInAddress, &r.visitorAddress, &r.resetMailAddress, &r.resetCodeAddress,
-                       &r.refreshAddress, &r.signInAccount, &r.resetMailAccount, &r.resetCodeAccount, &r.refreshAccount})
+                       &r.refreshAddress, &r.accountIdAddress, &r.signInAccount, &r.resetMailAccount,
+                       &r.resetCodeAccount, &r.refreshAccount})
     *x = LimitRule{};
   return r;
 }
@@ -373,12 +374,12 @@ int main(int argc, char** argv) {
     attackers.clear();
     hostile = true;
   };
-  auto phase = [&](const std::string& name) {
+  auto phase = [&](const std::string& name, int clients = 16) {
     Tally t;
     long rssBefore = ResidentKiB("VmRSS:");
     auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < clients; ++i)
       threads.emplace_back([&, i] { load.Mixed(accounts[static_cast<std::size_t>(i)], t, until, granted); });
     long peak = rssBefore;
     while (Clock::now() < until) {
@@ -387,7 +388,7 @@ int main(int argc, char** argv) {
     }
     for (auto& x : threads) x.join();
     stopAttackers();
-    Print(name, 16, t, seconds);
+    Print(name, clients, t, seconds);
     std::printf("%-26s memory: %ld MB before, %ld MB at most during the phase\n", name.c_str(), rssBefore / 1024,
                 peak / 1024);
   };
@@ -443,6 +444,25 @@ int main(int argc, char** argv) {
   phase("slow+chunked+idle");
   std::printf("%-26s chunked bytes sent before the service cut them off: %lld\n", "slow+chunked+idle",
               chunkedSent.load());
+
+  // 15 senders trickling a header byte every 4 s, beside each count of mixed clients.
+  for (int clients : {1, 16, 64, 200}) {
+    for (int i = 0; i < 15; ++i)
+      attackers.emplace_back([&] {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(service->Port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+          const std::string head = "POST /hpay/reward/list HTTP/1.1\r\nHost: x\r\nX-Trickle: ";
+          for (std::size_t k = 0; hostile && ::send(fd, head.data() + k % head.size(), 1, MSG_NOSIGNAL) == 1; ++k)
+            for (int w = 0; w < 40 && hostile; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::close(fd);
+      });
+    phase("15 header tricklers", clients);
+  }
 
   // 60 wrong-password clients, as fast as they are answered.
   for (int i = 0; i < 60; ++i)
