@@ -1,5 +1,6 @@
 // Small RAII helpers over SQLite for the service's store: one prepared statement with bound
-// values, and a write transaction rolled back unless committed. Storage errors throw
+// values (kept prepared per connection once the store caches that connection's statements), and
+// a write transaction rolled back unless committed. Storage errors throw
 // std::runtime_error, which the routes answer as an internal error.
 #pragma once
 
@@ -10,19 +11,83 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "services/sqlite_store.h"
 
 namespace dd::services {
 
+// The statements prepared once on each of the store's connections, by their text. A connection
+// is used by one thread at a time (the writer under its mutex, a reader by its lease), so an
+// entry is taken and given back under the registry's lock only; a statement already taken (the
+// same text twice at once on one connection) is prepared afresh and finalized after use.
+class SqlStatementCache {
+ public:
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool taken = false;
+  };
+  // Caches the statements of `db` from now on.
+  static void Enable(sqlite3* db) {
+    std::lock_guard lock(Mutex());
+    Map().try_emplace(db);
+  }
+  // Finalizes the cached statements of `db`; called before the connection closes.
+  static void Disable(sqlite3* db) {
+    std::lock_guard lock(Mutex());
+    auto it = Map().find(db);
+    if (it == Map().end()) return;
+    for (auto& [sql, e] : it->second) sqlite3_finalize(e.stmt);
+    Map().erase(it);
+  }
+  // The cached statement for `sql` on `db`, marked taken; nullptr when not cached or taken.
+  static Entry* Take(sqlite3* db, const char* sql) {
+    std::lock_guard lock(Mutex());
+    auto it = Map().find(db);
+    if (it == Map().end()) return nullptr;
+    Entry& e = it->second[sql];
+    if (e.taken) return nullptr;
+    if (!e.stmt && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &e.stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(e.stmt);
+      e.stmt = nullptr;
+      return nullptr;  // prepared afresh by the caller, which reports the error
+    }
+    e.taken = true;
+    return &e;
+  }
+  static void Give(Entry* e) {
+    sqlite3_reset(e->stmt);
+    sqlite3_clear_bindings(e->stmt);
+    std::lock_guard lock(Mutex());
+    e->taken = false;
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::unordered_map<sqlite3*, std::unordered_map<std::string, Entry>>& Map() {
+    static std::unordered_map<sqlite3*, std::unordered_map<std::string, Entry>> m;
+    return m;
+  }
+};
+
 class SqlStatement {
  public:
-  SqlStatement(sqlite3* db, const char* sql) : db_(db) {
+  SqlStatement(sqlite3* db, const char* sql) : db_(db), cached_(SqlStatementCache::Take(db, sql)) {
+    if (cached_) {
+      stmt_ = cached_->stmt;
+      return;
+    }
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
   }
   SqlStatement(sqlite3* db, const std::string& sql) : SqlStatement(db, sql.c_str()) {}
-  ~SqlStatement() { sqlite3_finalize(stmt_); }
+  ~SqlStatement() {
+    if (cached_) SqlStatementCache::Give(cached_);
+    else sqlite3_finalize(stmt_);
+  }
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
 
@@ -69,6 +134,7 @@ class SqlStatement {
     throw std::runtime_error(std::string("storage ") + what + " failed: " + sqlite3_errmsg(db_));
   }
   sqlite3* db_;
+  SqlStatementCache::Entry* cached_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -99,9 +165,14 @@ class SqlTransaction {
 // finding none free waits for one.
 class SqliteStore::Pool {
  public:
-  explicit Pool(std::vector<sqlite3*> connections) : all_(connections), free_(std::move(connections)) {}
+  explicit Pool(std::vector<sqlite3*> connections) : all_(connections), free_(std::move(connections)) {
+    for (auto* db : all_) SqlStatementCache::Enable(db);
+  }
   ~Pool() {
-    for (auto* db : all_) sqlite3_close(db);
+    for (auto* db : all_) {
+      SqlStatementCache::Disable(db);
+      sqlite3_close(db);
+    }
   }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;

@@ -228,10 +228,13 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
   return std::unique_ptr<SqliteStore>(new SqliteStore(db, std::make_unique<Pool>(std::move(readers))));
 }
 
-SqliteStore::SqliteStore(sqlite3* writer, std::unique_ptr<Pool> readers) : db_(writer), readers_(std::move(readers)) {}
+SqliteStore::SqliteStore(sqlite3* writer, std::unique_ptr<Pool> readers) : db_(writer), readers_(std::move(readers)) {
+  SqlStatementCache::Enable(db_);
+}
 
 SqliteStore::~SqliteStore() {
   readers_.reset();
+  SqlStatementCache::Disable(db_);
   sqlite3_close(db_);
 }
 

@@ -78,9 +78,9 @@ class ClusterTest : public PaymentTest {
       StartNode(n);
     }
     std::string lb = "global\n  maxconn 512\ndefaults\n  mode http\n  timeout connect 1s\n  timeout client 10s\n"
-                     "  timeout server 10s\n  retries 3\n  option redispatch\n  option http-server-close\n"
+                     "  timeout server 10s\n  retries 3\n  option redispatch\n"
                      "frontend in\n  bind 127.0.0.1:" + std::to_string(lbPort) + "\n  default_backend nodes\n"
-                     "backend nodes\n  balance roundrobin\n";
+                     "backend nodes\n  balance roundrobin\n  option httpchk GET /healthz\n  http-check expect status 200\n";
     for (int n = 0; n < kNodes; ++n)
       lb += "  server n" + std::to_string(n) + " 127.0.0.1:" + std::to_string(ports[n]) + " check inter 200ms fall 1 rise 1\n";
     std::ofstream(dir.path / "haproxy.cfg") << lb;

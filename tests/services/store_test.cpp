@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/sql.h"
 #include "services/sqlite_store.h"
 #include "tests/services/pg_server.h"
 #include "tests/services/service_fixture.h"
@@ -67,6 +68,27 @@ TEST_F(ServiceSqliteStoreTest, WritesAreSyncedAndManyOpenersWaitForEachOther) {
   EXPECT_EQ(stores[0]->WriterPragma("synchronous"), 2) << "FULL";
   EXPECT_EQ(stores[0]->WriterPragma("busy_timeout"), 5000);
   EXPECT_EQ(stores[0]->WriterPragma("user_version"), 2);
+}
+
+TEST(SqlStatementCacheTest, AReusedStatementStartsUnboundAndTheSameTextNestsAndCloses) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  dd::services::SqlStatementCache::Enable(db);
+  sqlite3_exec(db, "CREATE TABLE t (v INTEGER)", nullptr, nullptr, nullptr);
+  const char* insert = "INSERT INTO t (v) VALUES (?1)";
+  dd::services::SqlStatement(db, insert).Bind(1, 7).Step();
+  dd::services::SqlStatement(db, insert).Step();  // the cached statement again: its 7 is gone
+  const char* count = "SELECT COUNT(*), COUNT(v) FROM t";
+  {
+    dd::services::SqlStatement outer(db, count);
+    ASSERT_TRUE(outer.Step());
+    dd::services::SqlStatement inner(db, count);  // the same text while the first is mid-step
+    ASSERT_TRUE(inner.Step());
+    EXPECT_EQ(inner.Int(0), 2);
+    EXPECT_EQ(outer.Int(1), 1) << "the second insert bound NULL";
+  }
+  dd::services::SqlStatementCache::Disable(db);
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK) << "no statement left unfinalized";
 }
 
 TEST_P(ServiceStoreTest, AccountIdsAreRandomWithinTheRangeClientsRead) {

@@ -6,6 +6,9 @@
 // prints per route the requests per second, p50 and p99, the errors, and the process's memory.
 //
 //   services-load [--seconds S] [--iterations N]     (defaults: 3 s a phase, 600000)
+//   services-load --target http://127.0.0.1:PORT --envelope FILE [--seconds S] [--clients N]
+//     runs only the mixed load, against services it did not start (a load balancer in front of
+//     several processes, say), sealing with the clients' envelope file; loopback addresses only.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -192,12 +195,13 @@ struct LoadAccount {
 
 class Load {
  public:
-  Load(Service& s, const dd::account::net::EnvelopeSettings& e) : service_(s), settings_(e) {}
+  Load(int port, std::string baseUrl, const dd::account::net::EnvelopeSettings& e, std::string tag = "")
+      : port_(port), baseUrl_(std::move(baseUrl)), tag_(std::move(tag)), settings_(e) {}
 
   // One client's mixed loop: polls, wallet reads, coin reads, and every tenth round a purchase
   // through the pay link, the page, its form and the claim; plus a sign-in every 50 rounds.
   void Mixed(const LoadAccount& a, Tally& t, Clock::time_point until, std::atomic<long>& granted) {
-    Conn c(service_.Port());
+    Conn c(port_);
     auto exchange = [&](const std::string& route, const std::string& request, bool plain) {
       auto start = Clock::now();
       auto [status, body] = c.Exchange(request);
@@ -228,7 +232,7 @@ class Load {
     auto answer = dd::account::net::ByteToResponseData<json>(body, dd::account::net::PayloadForm::EncryptedOnly, settings_);
     if (!answer.dataObject) return;
     std::string url = answer.dataObject->value("link", "");
-    std::string path = url.substr(service_.BaseUrl().size());
+    std::string path = url.substr(std::min(url.size(), baseUrl_.size()));
     std::string rest = path.substr(std::string(paths::kPayPage).size());
     std::string order = rest.substr(0, rest.find('/')), token = rest.substr(rest.find('/') + 1);
     auto start = Clock::now();
@@ -246,8 +250,8 @@ class Load {
   }
 
   LoadAccount SignUp(int n) {
-    Conn c(service_.Port());
-    LoadAccount a{"", "load" + std::to_string(n) + "@example.com"};
+    Conn c(port_);
+    LoadAccount a{"", "load" + tag_ + std::to_string(n) + "@example.com"};
     json record = {{"email", a.email}, {"password", "secret-1"}, {"phone", ""}};
     c.Exchange(Post(paths::kRegister, PlainBody(record)));
     auto [status, body] = c.Exchange(Post(paths::kLogin, PlainBody(record)));
@@ -257,14 +261,16 @@ class Load {
   }
 
   std::int64_t Gems(const LoadAccount& a) {
-    Conn c(service_.Port());
+    Conn c(port_);
     auto [status, body] = c.Exchange(Post(paths::kGetCoin, PlainBody({{"userId", a.id}, {"user_id", a.id}})));
     auto j = json::parse(body, nullptr, false);
     return j.is_object() ? j.value("goldCoin", -1) : -1;
   }
 
  private:
-  Service& service_;
+  int port_;
+  std::string baseUrl_;
+  std::string tag_;  // keeps the load accounts of one run apart from an earlier run's
   const dd::account::net::EnvelopeSettings& settings_;
 };
 
@@ -279,14 +285,75 @@ LimitRules NoLimits() {
 
 }  // namespace
 
+// The port of a base URL naming the IPv4 loopback address ("http://127.0.0.1:PORT"), else 0.
+int LoopbackPort(const std::string& url) {
+  const std::string prefix = "http://127.0.0.1:";
+  if (url.rfind(prefix, 0) != 0) return 0;
+  std::string rest = url.substr(prefix.size());
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  if (rest.empty() || rest.size() > 5 || rest.find_first_not_of("0123456789") != std::string::npos) return 0;
+  int port = std::atoi(rest.c_str());
+  return port > 0 && port < 65536 ? port : 0;
+}
+
+// The mixed load alone against services already running at `target`.
+int RunAgainst(const std::string& target, const std::string& envelopeFile, double seconds, int clients) {
+  int port = LoopbackPort(target);
+  if (!port) {
+    std::fprintf(stderr, "services-load: --target must be http://127.0.0.1:PORT (loopback only)\n");
+    return 2;
+  }
+  std::string error;
+  auto settings = dd::account::net::EnvelopeSettings::Load(envelopeFile, error);
+  if (!settings) {
+    std::fprintf(stderr, "services-load: %s\n", error.c_str());
+    return 2;
+  }
+  std::string base = target.back() == '/' ? target.substr(0, target.size() - 1) : target;
+  Load load(port, base, *settings, std::to_string(NowMillis()) + "-");
+  std::vector<LoadAccount> accounts(static_cast<std::size_t>(clients));
+  {
+    std::vector<std::thread> t;
+    for (int i = 0; i < clients; ++i) t.emplace_back([&, i] { accounts[static_cast<std::size_t>(i)] = load.SignUp(i); });
+    for (auto& x : t) x.join();
+  }
+  long missing = std::count_if(accounts.begin(), accounts.end(), [](const LoadAccount& a) { return a.id.empty(); });
+  std::printf("setup: %d sign-ups and sign-ins, %ld failed\n", clients, missing);
+  std::printf("%-26s %7s  %-40s %8s %9s %9s %9s %6s\n", "phase", "clients", "route", "requests", "per s", "p50 ms",
+              "p99 ms", "errors");
+  std::atomic<long> granted{0};
+  Tally t;
+  auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i)
+    threads.emplace_back([&, i] {
+      if (!accounts[static_cast<std::size_t>(i)].id.empty()) load.Mixed(accounts[static_cast<std::size_t>(i)], t, until, granted);
+    });
+  for (auto& x : threads) x.join();
+  Print("mixed", clients, t, seconds);
+  std::size_t total = 0;
+  int errors = 0;
+  for (auto& [route, v] : t.micros) total += v.size();
+  for (auto& [route, n] : t.errors) errors += n;
+  std::printf("total %zu requests, %.0f per s, %d errors, claims granted %ld\n", total,
+              static_cast<double>(total) / seconds, errors, granted.load());
+  return 0;
+}
+
 int main(int argc, char** argv) {
   double seconds = 3;
   int iterations = 600000;
+  int clients = 64;
+  std::string target, envelopeFile;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 0.5, 60.0);
     else if (a == "--iterations") iterations = std::clamp(std::atoi(argv[i + 1]), 1000, 10000000);
+    else if (a == "--target") target = argv[i + 1];
+    else if (a == "--envelope") envelopeFile = argv[i + 1];
+    else if (a == "--clients") clients = std::clamp(std::atoi(argv[i + 1]), 1, 256);
   }
+  if (!target.empty()) return RunAgainst(target, envelopeFile, seconds, clients);
   char tmpl[] = "/tmp/dd-services-load-XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
   std::filesystem::path dir = tmpl;
@@ -306,7 +373,7 @@ int main(int argc, char** argv) {
   }
   auto settings = dd::account::net::EnvelopeSettings::Load(service->Layout().EnvelopeSettings().string(), error);
   if (!settings) return 1;
-  Load load(*service, *settings);
+  Load load(service->Port(), service->BaseUrl(), *settings);
 
   // The floor: a trivial handler on the same server library, same lanes and threads.
   Metrics floorMetrics;
