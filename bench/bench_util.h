@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,21 @@ class CountedScope {
 
  private:
   std::int64_t iterations_;
+};
+
+// A scratch folder of its own under the system's temporary folder, removed with everything in it.
+struct BenchFile {
+  BenchFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dd-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
+  }
+  ~BenchFile() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  BenchFile(const BenchFile&) = delete;
+  BenchFile& operator=(const BenchFile&) = delete;
+  std::filesystem::path dir;
 };
 
 }  // namespace dd::bench

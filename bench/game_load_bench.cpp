@@ -23,17 +23,7 @@ namespace {
 
 using dd::game::DM;
 
-struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dd-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
-};
+using dd::bench::BenchFile;
 
 // A game on a settings file: the world with the data manager that loaded it.
 struct Game {
@@ -68,7 +58,7 @@ bool PrepareLateGame(const std::filesystem::path& file, dd::platform::ManualWall
 }
 
 void BM_GameLoadLateGame(benchmark::State& state) {
-  TempDir tmp;
+  BenchFile tmp;
   dd::platform::ManualWallClock clock;
   const auto file = tmp.dir / "settings.sqlite3";
   if (!PrepareLateGame(file, clock)) {
@@ -93,7 +83,7 @@ BENCHMARK(BM_GameLoadLateGame)->Unit(benchmark::kMicrosecond);
 
 // The floor beside it: the same file opened and the same text read and parsed, nothing else.
 void BM_GameLoadFloor(benchmark::State& state) {
-  TempDir tmp;
+  BenchFile tmp;
   dd::platform::ManualWallClock clock;
   const auto file = tmp.dir / "settings.sqlite3";
   if (!PrepareLateGame(file, clock)) {
@@ -110,7 +100,7 @@ void BM_GameLoadFloor(benchmark::State& state) {
 BENCHMARK(BM_GameLoadFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_GameSaveLateGame(benchmark::State& state) {
-  TempDir tmp;
+  BenchFile tmp;
   dd::platform::ManualWallClock clock;
   const auto file = tmp.dir / "settings.sqlite3";
   if (!PrepareLateGame(file, clock)) {

@@ -62,17 +62,7 @@ BENCHMARK(BM_SaveToMemoryStore);
 
 // The same save committed to the SQLite file on disk (one durable transaction each time), and a
 // load as at start: open the file, read the text, parse it.
-struct BenchFile {
-  BenchFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dd-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir = pattern;
-  }
-  ~BenchFile() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
-};
+using dd::bench::BenchFile;
 
 void BM_SaveToSqliteStore(benchmark::State& state) {
   BenchFile file;

@@ -141,7 +141,7 @@ std::int64_t App::Run(std::int64_t maxFrames) {
       handled = events_.EventsHandled();
       continue;
     }
-    double wait = (stillFrames_ < kSettleFrames ? frame : IdleWait(frame)) - (clock.Seconds() - start);
+    double wait = IdleWait(frame) - (clock.Seconds() - start);
     if (wait > 0.0005) {
       if (stillFrames_ < kSettleFrames) {
         SDL_Delay(static_cast<Uint32>(wait * 1000.0));
