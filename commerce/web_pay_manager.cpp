@@ -514,11 +514,10 @@ void WebPayManager::LoadBalanceAfterSignIn(std::function<void(std::optional<std:
         if (w) w(std::nullopt);
       return;
     }
+    // A count only when the wallet answered one.
     std::optional<std::int64_t> take;
-    bool fromWallet = false;
     if (ok && gems) {
       m->balanceLoaded_ = true;
-      fromWallet = true;
       take = *gems;
       if (m->uploadPending()) {
         // A change made here never reached the service: it wins, and goes up now.
@@ -536,7 +535,7 @@ void WebPayManager::LoadBalanceAfterSignIn(std::function<void(std::optional<std:
     }
     if (setHere && take && m->hooks.setGems) m->hooks.setGems(*take);
     m->applyingBalance_ = false;
-    if (fromWallet) m->Commit();
+    if (take) m->Commit();
     if (m->balanceLoaded_ && m->uploadPending()) m->TryUpload();
   });
 }

@@ -219,6 +219,16 @@ Order ReadOrder(const Result& r, int row) {
   return o;
 }
 
+std::optional<Order> OneOrder(const Result& r) {
+  if (r.Rows() == 0) return std::nullopt;
+  return ReadOrder(r, 0);
+}
+
+// A purchase from the first four columns (id, account, product, time); consumedAt left empty.
+StorePurchase ReadPurchase(const Result& r, int row) {
+  return StorePurchase{r.Text(row, 0), r.Int(row, 1), r.Text(row, 2), r.Int(row, 3), std::nullopt};
+}
+
 std::vector<Order> ReadOrders(const Result& r) {
   std::vector<Order> out;
   for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadOrder(r, i));
@@ -405,17 +415,15 @@ bool PgStore::CreateOrder(const Order& o) {
 
 std::optional<Order> PgStore::FindOrder(const std::string& id) {
   Lease db(*pool_);
-  auto r = Run(db.get(), Sql::FindOrder, Params().Text(id));
-  if (!r.Rows()) return std::nullopt;
-  return ReadOrder(r, 0);
+  return OneOrder(Run(db.get(), Sql::FindOrder, Params().Text(id)));
 }
 
 std::optional<OrderStatus> PgStore::SettleOrder(const std::string& id, OrderStatus to) {
   Lease db(*pool_);
   Run(db.get(), Sql::SettleOrder, Params().Int(static_cast<int>(to)).Text(id));
-  auto r = Run(db.get(), Sql::FindOrder, Params().Text(id));
-  if (!r.Rows()) return std::nullopt;
-  return ReadOrder(r, 0).status;
+  auto order = OneOrder(Run(db.get(), Sql::FindOrder, Params().Text(id)));
+  if (!order) return std::nullopt;
+  return order->status;
 }
 
 std::vector<Order> PgStore::UnclaimedOrders(std::int64_t account, int limit) {
@@ -437,9 +445,9 @@ ClaimResult PgStore::Claim(std::int64_t account, const std::vector<std::string>&
   std::set<std::string> seen;
   for (const auto& id : ids) {
     if (!seen.insert(id).second) continue;
-    auto r = Run(db.get(), Sql::FindOrder, Params().Text(id));
-    if (!r.Rows()) return {ClaimOutcome::NoSuchOrder, {}};
-    auto order = ReadOrder(r, 0);
+    auto found = OneOrder(Run(db.get(), Sql::FindOrder, Params().Text(id)));
+    if (!found) return {ClaimOutcome::NoSuchOrder, {}};
+    Order order = std::move(*found);
     if (order.account != account) return {ClaimOutcome::NotYours, {}};
     if (order.status != OrderStatus::Paid) return {ClaimOutcome::NotPaid, {}};
     if (!order.claimedAt) orders.push_back(std::move(order));
@@ -470,7 +478,7 @@ std::optional<StorePurchase> PgStore::FindPurchase(const std::string& transactio
   Lease db(*pool_);
   auto r = Run(db.get(), Sql::FindPurchase, Params().Text(transactionId));
   if (!r.Rows()) return std::nullopt;
-  StorePurchase p{r.Text(0, 0), r.Int(0, 1), r.Text(0, 2), r.Int(0, 3), std::nullopt};
+  StorePurchase p = ReadPurchase(r, 0);
   if (!r.IsNull(0, 4)) p.consumedAt = r.Int(0, 4);
   return p;
 }
@@ -479,7 +487,7 @@ std::vector<StorePurchase> PgStore::UnconsumedPurchases(std::int64_t account, in
   Lease db(*pool_);
   auto r = Run(db.get(), Sql::UnconsumedPurchases, Params().Int(account).Int(limit));
   std::vector<StorePurchase> out;
-  for (int i = 0; i < r.Rows(); ++i) out.push_back(StorePurchase{r.Text(i, 0), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3), std::nullopt});
+  for (int i = 0; i < r.Rows(); ++i) out.push_back(ReadPurchase(r, i));
   return out;
 }
 
